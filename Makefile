@@ -1,0 +1,63 @@
+# Zorvan: top-level build. `make play` and `make test` work on a fresh Debian 12
+# machine as root: both install whatever is missing first.
+SHELL := /bin/bash
+BUILD ?= build
+BUILD_WASM ?= build-wasm
+JOBS ?= $(shell nproc)
+PORT ?= 8080
+FUZZ_SECONDS ?= 60
+# emscripten's linker needs its JS helpers from Debian's node modules
+export NODE_PATH := /usr/share/nodejs
+
+.PHONY: all deps build native wasm test test-cpp test-node test-browser lint format \
+        play serve bench fuzz clean
+
+all: build
+
+deps:
+	@./scripts/install-deps
+
+build: native wasm
+
+native: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+wasm: deps
+	@if [ -f engine/CMakeLists.txt ]; then \
+	  emcmake cmake -S engine -B $(BUILD_WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null && \
+	  cmake --build $(BUILD_WASM) -j $(JOBS); \
+	fi
+
+test: build lint test-cpp test-node test-browser
+
+test-cpp: native
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-node: deps
+	node --test web/tests/
+
+test-browser: build
+	@if ls e2e/*.test.js >/dev/null 2>&1; then node --test --test-concurrency=1 e2e/; fi
+
+lint: deps
+	npx eslint --max-warnings 0 .
+	@files=$$(git ls-files '*.cpp' '*.h' 2>/dev/null); \
+	  if [ -n "$$files" ]; then clang-format --dry-run -Werror $$files; fi
+
+format:
+	npx eslint --fix .
+	@files=$$(git ls-files '*.cpp' '*.h'); if [ -n "$$files" ]; then clang-format -i $$files; fi
+
+# Until the desktop host lands, play in a browser at the printed address.
+play: build serve
+
+serve: deps
+	@echo "Zorvan is served at http://127.0.0.1:$(PORT)/zorvan.html"
+	node scripts/serve.js web $(PORT)
+
+bench: build
+	@if [ -x $(BUILD)/bin/zorvan-bench ]; then $(BUILD)/bin/zorvan-bench; fi
+
+clean:
+	rm -rf $(BUILD) $(BUILD_WASM) web/bot/engine.js web/bot/engine.wasm

@@ -1,0 +1,38 @@
+'use strict';
+// The event bus: every state change is announced here and the renderer,
+// animations, panels and sound listen. A failing listener never stops the
+// others.
+(function (root) {
+  const listeners = new Map();
+
+  function on(event, listener) {
+    if (typeof listener !== 'function') return () => {};
+    if (!listeners.has(event)) listeners.set(event, []);
+    listeners.get(event).push(listener);
+    return () => off(event, listener);
+  }
+
+  function off(event, listener) {
+    const list = listeners.get(event);
+    if (!list) return;
+    const at = list.indexOf(listener);
+    if (at >= 0) list.splice(at, 1);
+  }
+
+  function emit(event, data) {
+    const list = listeners.get(event);
+    if (!list || list.length === 0) return;
+    // a listener may remove itself (or others) while we walk the list
+    for (const listener of list.slice()) {
+      try {
+        listener(data);
+      } catch (err) {
+        console.error('[ZorvanEvents] Error in handler for "' + event + '"', err);
+      }
+    }
+  }
+
+  const ZorvanEvents = { on, off, emit };
+  root.ZorvanEvents = ZorvanEvents;
+  if (typeof module === 'object' && module.exports) module.exports = ZorvanEvents;
+})(globalThis);
