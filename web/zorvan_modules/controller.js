@@ -1,0 +1,805 @@
+'use strict';
+// The match controller: board input, the one-at-a-time action queue that
+// applies each action when its animation starts, game starts and ends, the
+// series flow and the start-up of the page. Later parts (animations,
+// cinematics, panels, clocks, sound, effects, online client, bot driver) are
+// looked up when called and skipped when absent: every game still plays to
+// its end without them.
+(function (root) {
+  const Events = root.ZorvanEvents || require('./events.js');
+  const B = root.ZorvanBoard || require('./board.js');
+  const S = root.ZorvanState || require('./state.js');
+  const Series = root.ZorvanSeries || require('./series.js');
+  const Switches = root.ZorvanSwitches || require('./switches.js');
+
+  const CLICK_RADIUS = 28;
+  const HOVER_RADIUS = 28;
+  const READOUT_RADIUS = 22;
+  const BOT_AFTER_MOVE_MS = 100;
+  const BOT_AFTER_START_MS = 250;
+  const TIMER_CHOICES = [0, 180, 300, 600, 900, 1200];
+  const LENGTH_CHOICES = [1, 3, 5];
+
+  const queue = [];
+  let busy = false;
+  let localMovePending = false;
+  let pendingWinReveal = null;
+  let startGeneration = 0;
+  let startTimer = null;
+  let lastLocalOptions = { format: 'classic', timerSec: 0, matchLength: 1 };
+  let readoutNode = null;
+  const reportedGames = new WeakSet();
+  let started = false;
+
+  const state = () => S.getState();
+  const other = (side) => (side === 'player1' ? 'player2' : 'player1');
+
+  // Calls a later module's operation when it exists; its failure is logged
+  // and never crosses into the controller.
+  function call(namespace, fn, ...args) {
+    const ns = root[namespace];
+    if (!ns || typeof ns[fn] !== 'function') return undefined;
+    try {
+      return ns[fn](...args);
+    } catch (err) {
+      console.error('[Controller] ' + namespace + '.' + fn + ' failed', err);
+      return undefined;
+    }
+  }
+  const has = (namespace, fn) => !!root[namespace] && typeof root[namespace][fn] === 'function';
+  // The bot driver may publish its own namespace or sit in the online client.
+  const botCall = (fn, ...args) => (has('ZorvanBot', fn) ? call('ZorvanBot', fn, ...args) : call('ZorvanNet', fn, ...args));
+
+  const animating = () => !!root._animating;
+
+  function refresh() {
+    call('ZorvanUI', 'updateUI');
+    call('ZorvanPlayScreens', 'refreshHud');
+  }
+
+  function repaint() {
+    call('ZorvanRenderer', 'draw');
+  }
+
+  function syncEndGameButton() {
+    call('ZorvanMatchMenus', 'syncEndGameButton');
+  }
+
+  function myRole() {
+    const net = root.ZorvanNet;
+    if (!net) return 'player1';
+    const r = typeof net.myRole === 'function' ? call('ZorvanNet', 'myRole') : net.myRole;
+    return r === 'player2' ? 'player2' : 'player1';
+  }
+
+  // Whether a side is played at this device.
+  function isLocalPlayerTurn(side) {
+    const s = state();
+    if (!s || s.isSpectator) return false;
+    if (s.isBotGame) return side !== (s.botRole || 'player2');
+    if (s.isMultiplayer) return side === myRole();
+    return true;
+  }
+
+  // ---- board input ----
+
+  function nearestNode(x, y) {
+    if (has('ZorvanRenderer', 'nearestNode')) return root.ZorvanRenderer.nearestNode(x, y);
+    let best = null;
+    for (const id of B.allNodes()) {
+      const p = B.nodePos(id);
+      const d = Math.hypot(p.x - x, p.y - y);
+      if (!best || d < best.dist) best = { node: id, dist: d };
+    }
+    return best;
+  }
+
+  function passMenuHit(x, y) {
+    return has('ZorvanRenderer', 'passMenuHitTest') ? root.ZorvanRenderer.passMenuHitTest(x, y) : null;
+  }
+
+  function relayMove(from, to) {
+    const s = state();
+    if (s.isMultiplayer && !s.isSpectator) call('ZorvanNet', 'sendMove', from, to);
+    else if (s.isBotGame) botCall('sendBotMove', from, to, s.pieces[from] && s.pieces[from].player);
+  }
+
+  function relayPass(from, to, which) {
+    const s = state();
+    if (s.isMultiplayer && !s.isSpectator) call('ZorvanNet', 'sendPass', from, to, which);
+    else if (s.isBotGame) botCall('sendBotPass', from, to, which, s.pieces[from] && s.pieces[from].player);
+  }
+
+  function tutorialAllows(node) {
+    const tut = root.ZorvanTutorial3;
+    if (!tut || !has('ZorvanTutorial3', 'isActive') || !call('ZorvanTutorial3', 'isActive')) return true;
+    return call('ZorvanTutorial3', 'canSelectPiece', node) !== false;
+  }
+
+  // A click on the board, in board coordinates (CSS pixels of the canvas).
+  function handleBoardClick(x, y) {
+    const s = state();
+    if (!s || s.isSpectator || s.gameOver || s.gameStartAnimPlaying || localMovePending) return;
+    root._hoverTrajectory = null;
+
+    const option = passMenuHit(x, y);
+    if (option) {
+      S.startPassMode(option.which);
+      repaint();
+      return;
+    }
+
+    const near = nearestNode(x, y);
+    if (!near || near.dist > CLICK_RADIUS) {
+      S.cancelPassMode();
+    } else if (s.passingRelicor) {
+      const from = s.selectedPiece;
+      if (from && (s.validMoves || []).includes(near.node)) {
+        const which = s.passWhich || 'both';
+        relayPass(from, near.node, which);
+        api.executePass(from, near.node, which);
+      } else {
+        S.cancelPassMode();
+      }
+    } else if (s.selectedPiece && ((s.validMoves || []).includes(near.node) || (s.captureTargets || []).includes(near.node))) {
+      const from = s.selectedPiece;
+      relayMove(from, near.node);
+      api.executeMove(from, near.node);
+    } else {
+      const piece = s.pieces[near.node];
+      if (piece && piece.player === s.turn && isLocalPlayerTurn(piece.player) && tutorialAllows(near.node)) {
+        S.selectPiece(near.node);
+      } else {
+        S.deselectAll();
+      }
+    }
+    if (!animating()) repaint();
+  }
+
+  const samePreview = (a, b) => (!a && !b) || (!!a && !!b && a.from === b.from && a.to === b.to && a.isKill === b.isKill);
+
+  // Pointer movement: the pass-menu option under it, the hover preview of a
+  // move, and the node readout.
+  function handleBoardHover(x, y) {
+    const s = state();
+    if (!s) return;
+    let changed = false;
+    const option = passMenuHit(x, y);
+    const which = option ? option.which : null;
+    if (which !== (root._passMenuHover || null)) {
+      root._passMenuHover = which;
+      changed = true;
+    }
+    const near = nearestNode(x, y);
+    if (!animating() && !s.gameStartAnimPlaying) {
+      let preview = null;
+      if (s.selectedPiece && !s.passingRelicor && near && near.dist <= HOVER_RADIUS) {
+        const kill = (s.captureTargets || []).includes(near.node);
+        if (kill || (s.validMoves || []).includes(near.node)) preview = { from: s.selectedPiece, to: near.node, isKill: kill };
+      }
+      if (!samePreview(preview, root._hoverTrajectory)) {
+        root._hoverTrajectory = preview;
+        changed = true;
+      }
+    }
+    const readout = near && near.dist <= READOUT_RADIUS && !s.gameStartAnimPlaying && Switches.isOn('tooltip') ? near.node : null;
+    setReadout(readout);
+    if (changed && !animating()) repaint();
+  }
+
+  function handleBoardLeave() {
+    const changed = !!root._hoverTrajectory || !!root._passMenuHover;
+    root._hoverTrajectory = null;
+    root._passMenuHover = null;
+    setReadout(null);
+    if (changed && !animating()) repaint();
+  }
+
+  // The node readout beside the board belongs to the panels.
+  function setReadout(node) {
+    if (node === readoutNode) return;
+    readoutNode = node;
+    call('ZorvanUI', 'setNodeReadout', node);
+  }
+
+  function attachBoardInput(canvas) {
+    const toBoard = (e) => {
+      const rect = canvas.getBoundingClientRect();
+      const W = (root.ZorvanRenderer && root.ZorvanRenderer.W) || rect.width;
+      const k = rect.width > 0 ? W / rect.width : 1;
+      return { x: (e.clientX - rect.left) * k, y: (e.clientY - rect.top) * k };
+    };
+    canvas.addEventListener('click', (e) => {
+      const p = toBoard(e);
+      handleBoardClick(p.x, p.y);
+    });
+    canvas.addEventListener('pointermove', (e) => {
+      const p = toBoard(e);
+      handleBoardHover(p.x, p.y);
+    });
+    canvas.addEventListener('pointerleave', handleBoardLeave);
+  }
+
+  // ---- committing actions ----
+
+  function stopTurnTimers(freezeClassic) {
+    if (has('ZorvanUI', 'stopSpeedTurnTimer')) call('ZorvanUI', 'stopSpeedTurnTimer');
+    else call('ZorvanClock', 'stopSpeedTurnTimer');
+    if (!freezeClassic) return;
+    if (has('ZorvanNet', 'freezeClockForMove')) call('ZorvanNet', 'freezeClockForMove');
+    else call('ZorvanClock', 'freezeClockForMove');
+  }
+
+  function noteHumanAction(hint) {
+    const s = state();
+    if (!s.isBotGame || s.gameOver || s.turn === (s.botRole || 'player2')) return;
+    api.lastHumanMove = hint;
+    botCall('recordHumanMove', hint);
+    botCall('stopPondering');
+  }
+
+  function scheduleBotTurn(delay) {
+    setTimeout(() => {
+      const s = state();
+      if (s && s.isBotGame && !s.gameOver) botCall('botPlay');
+    }, delay);
+  }
+
+  function afterApplied() {
+    refresh();
+    syncEndGameButton();
+    if (!animating()) repaint();
+  }
+
+  // Commits a move by the side to move. A second commit while this device's
+  // first is still queued is ignored, and a finished game takes no more.
+  function executeMove(from, to) {
+    const s = state();
+    if (!s || s.gameOver || localMovePending) return false;
+    noteHumanAction({ type: 'move', from, to, capture: !!s.pieces[to] });
+    stopTurnTimers(true);
+    call('ZorvanRenderer', 'clearPassMenu');
+    if (isLocalPlayerTurn(s.turn)) localMovePending = true;
+    enqueue({
+      kind: 'move', fid: from, tid: to, local: true,
+      apply: () => {
+        localMovePending = false;
+        if (state().gameOver) return;
+        S.executeMove(from, to);
+        afterApplied();
+        S.fireOnTurnChange();
+        if (state().isBotGame && !state().gameOver) scheduleBotTurn(BOT_AFTER_MOVE_MS);
+      },
+      after: flushWinReveal,
+    });
+    return true;
+  }
+
+  function executePass(from, to, which) {
+    const s = state();
+    if (!s || s.gameOver || localMovePending) return false;
+    const w = which === 'p1' || which === 'p2' ? which : 'both';
+    noteHumanAction({ type: 'pass', from, to, which: w });
+    stopTurnTimers(false);
+    if (isLocalPlayerTurn(s.turn)) localMovePending = true;
+    enqueue({
+      kind: 'pass', fid: from, tid: to, which: w, local: true,
+      apply: () => {
+        localMovePending = false;
+        if (state().gameOver) return;
+        S.executePass(from, to, w);
+        afterApplied();
+        if (state().isBotGame && !state().gameOver) scheduleBotTurn(BOT_AFTER_MOVE_MS);
+      },
+      after: flushWinReveal,
+    });
+    return true;
+  }
+
+  // An opponent's action relayed by the online match.
+  function receiveMove(from, to) {
+    enqueue({
+      kind: 'move', fid: from, tid: to,
+      apply: () => {
+        if (state().gameOver) return;
+        S.executeMove(from, to);
+        afterApplied();
+      },
+      after: flushWinReveal,
+    });
+  }
+
+  function receivePass(from, to, which) {
+    const w = which === 'p1' || which === 'p2' ? which : 'both';
+    enqueue({
+      kind: 'pass', fid: from, tid: to, which: w,
+      apply: () => {
+        if (state().gameOver) return;
+        S.executePass(from, to, w);
+        afterApplied();
+      },
+      after: flushWinReveal,
+    });
+  }
+
+  // A relayed timeout skip travels through the queue, so it can never
+  // overtake a move still waiting there; applied late it changes nothing.
+  function receiveSkip(player) {
+    enqueue({
+      kind: 'skip',
+      apply: () => {
+        if (state().gameOver) return;
+        S.skipTurnDueToTimeout(player);
+        afterApplied();
+      },
+    });
+  }
+
+  // ---- the action queue ----
+
+  function enqueue(job) {
+    queue.push(job);
+    pump();
+  }
+
+  function applyJob(job) {
+    if (job.applied) return;
+    job.applied = true;
+    try {
+      job.apply();
+    } catch (err) {
+      console.error('[Controller] applying a ' + job.kind + ' failed', err);
+    }
+  }
+
+  function runAfter(job) {
+    if (job.afterRan) return;
+    job.afterRan = true;
+    if (typeof job.after !== 'function') return;
+    try {
+      job.after();
+    } catch (err) {
+      console.error('[Controller] finishing a ' + job.kind + ' failed', err);
+    }
+  }
+
+  // The next job starts on a fresh microtask: a finishing animation tears its
+  // frame down after its callback returns.
+  function finishJob(job) {
+    if (job.finished) return;
+    job.finished = true;
+    applyJob(job);
+    runAfter(job);
+    busy = false;
+    queueMicrotask(pump);
+  }
+
+  function playCue(kind, job) {
+    const s = state();
+    if (!s || !(s.isBotGame || s.isMultiplayer)) return;
+    const sfx = root._zorvanSFX;
+    if (!sfx) return;
+    try {
+      if (kind === 'move' && typeof sfx.playMove === 'function') sfx.playMove(job.fid, job.tid);
+      else if (kind === 'pass' && typeof sfx.play === 'function') sfx.play('relicorPass');
+    } catch (err) {
+      console.error('[Controller] sound cue failed', err);
+    }
+  }
+
+  function pump() {
+    if (busy || queue.length === 0) return;
+    const job = queue.shift();
+    busy = true;
+    const anim = root.ZorvanAnim;
+    if (job.kind === 'skip') {
+      applyJob(job);
+      busy = false;
+      queueMicrotask(pump);
+    } else if (job.kind === 'pass') {
+      const carrier = state().pieces[job.fid];
+      job.fromFlags = { player1Relicor: !!(carrier && carrier.player1Relicor), player2Relicor: !!(carrier && carrier.player2Relicor) };
+      if (anim && typeof anim.animateRelicorPass === 'function') {
+        try {
+          anim.animateRelicorPass(job.fid, job.tid, job.which, job.fromFlags, () => finishJob(job), () => {
+            playCue('pass', job);
+            applyJob(job);
+          });
+        } catch (err) {
+          console.error('[Controller] pass cinematic failed', err);
+          finishJob(job);
+        }
+      } else {
+        // without the cinematic the pass is instant
+        playCue('pass', job);
+        applyJob(job);
+        runAfter(job);
+        job.finished = true;
+        busy = false;
+        pump();
+      }
+    } else {
+      playCue('move', job);
+      if (anim && typeof anim.animateMove === 'function') {
+        try {
+          anim.animateMove(job.fid, job.tid, () => finishJob(job), () => applyJob(job));
+        } catch (err) {
+          console.error('[Controller] move animation failed', err);
+          finishJob(job);
+        }
+      } else {
+        applyJob(job);
+        finishJob(job);
+      }
+    }
+  }
+
+  function clearMoveQueue() {
+    queue.length = 0;
+    busy = false;
+    localMovePending = false;
+    pendingWinReveal = null;
+    const suppress = root._passRingSuppress;
+    if (suppress && typeof suppress === 'object') for (const k of Object.keys(suppress)) delete suppress[k];
+  }
+
+  function flushWinReveal() {
+    if (!pendingWinReveal) return;
+    const payload = pendingWinReveal;
+    pendingWinReveal = null;
+    showWin(payload.winner, { reason: payload.reason });
+  }
+
+  // ---- replay ----
+
+  function replayApplyMove(record, done) {
+    const finish = () => {
+      refresh();
+      repaint();
+      if (typeof done === 'function') done();
+    };
+    const s = state();
+    if (!s || !record) return finish();
+    if (record.player === 'player1' || record.player === 'player2') s.turn = record.player;
+    if (record.type === 'move') {
+      const apply = () => S.executeMove(record.from, record.to);
+      const anim = root.ZorvanAnim;
+      if (anim && typeof anim.animateMove === 'function') {
+        let ran = false;
+        anim.animateMove(record.from, record.to, () => {
+          if (ran) return;
+          ran = true;
+          apply();
+          finish();
+        }, () => {});
+      } else {
+        apply();
+        finish();
+      }
+    } else if (record.type === 'pass') {
+      S.executePass(record.from, record.to, record.which);
+      finish();
+    } else {
+      s.turn = other(s.turn);
+      finish();
+    }
+  }
+
+  // ---- game start ----
+
+  // Sets the first mover and plays the start flourish; the board takes
+  // input once it has begun.
+  function startGameNow(starter) {
+    clearMoveQueue();
+    const first = starter === 'player2' ? 'player2' : 'player1';
+    const s = state();
+    s.turn = first;
+    s.gameStartAnimPlaying = true;
+    s.starter = first;
+    s.starterName = S.sideName(first);
+    s.starterWonLast = Series.getSeriesInfo().gameNum > 1 && Series.lastWinner() === first;
+    call('ZorvanRenderer', 'resetSuperstarState');
+    refresh();
+    call('ZorvanUI', 'announceStarter', first);
+
+    const generation = ++startGeneration;
+    if (startTimer) clearTimeout(startTimer);
+    startTimer = null;
+    const begin = () => {
+      if (generation !== startGeneration) return;
+      startTimer = null;
+      root._gsRelicorSuppress = false;
+      state().gameStartAnimPlaying = false;
+      refresh();
+      repaint();
+      const now = state();
+      if (now.isBotGame && now.turn === (now.botRole || 'player2') && !now.gameOver) scheduleBotTurn(BOT_AFTER_START_MS);
+    };
+    const after = (ms) => {
+      startTimer = setTimeout(begin, ms);
+    };
+
+    const fx = root.SectorFX;
+    const presets = Switches.isOn('startEnd') && fx && typeof fx.getPresets === 'function' ? call('SectorFX', 'getPresets') : null;
+    const length = (name, dflt) => {
+      const cd = presets[name] && presets[name].compDuration;
+      return typeof cd === 'number' && cd > 0 ? cd : dflt;
+    };
+    if (presets && presets.game_start2) {
+      root._gsRelicorSuppress = true;
+      if (call('SectorFX', 'play', 'game_start2') === false) begin();
+      else after(length('game_start2', 3000));
+    } else if (presets && presets.game_start) {
+      if (call('SectorFX', 'play', 'game_start') === false) begin();
+      else after(length('game_start', 2000));
+    } else {
+      begin();
+    }
+    repaint();
+  }
+
+  // The coin toss that picks the first mover of a fresh match.
+  function coinToss() {
+    return Math.random() < 0.5 ? 'player1' : 'player2';
+  }
+
+  function normaliseLocalOptions(o) {
+    const opts = o && typeof o === 'object' ? o : {};
+    const format = opts.format === 'speed' ? 'speed' : 'classic';
+    const timerSec = TIMER_CHOICES.includes(Number(opts.timerSec)) ? Number(opts.timerSec) : 0;
+    const matchLength = LENGTH_CHOICES.includes(Number(opts.matchLength)) ? Number(opts.matchLength) : 1;
+    return { format, timerSec: format === 'speed' ? 0 : timerSec, matchLength };
+  }
+
+  function setGameKind(kind) {
+    S.isLocalGame = kind === 'local';
+    S.isBotGame = kind === 'bot';
+    S.isMultiplayer = false;
+    S.isSpectator = false;
+    S.isRanked = false;
+  }
+
+  // A hot-seat match from the menu's options {format, timerSec, matchLength}.
+  function startLocalMatch(options) {
+    const o = normaliseLocalOptions(options);
+    lastLocalOptions = o;
+    setGameKind('local');
+    Series.setLastWinner(null);
+    B.setBoardRotation(0);
+    S.gameMode = o.format === 'speed' ? 'speed' : o.timerSec > 0 ? 'turnClock' : 'normal';
+    Series.startSeries(o.matchLength, o.timerSec * 1000);
+    call('ZorvanPlayScreens', 'hideStartScreen');
+    S.newGameState();
+    S.gameStartAnimPlaying = true;
+    hideResultScreens();
+    call('ZorvanUI', 'setPlayerBars', { player1: { name: 'Player 1', rating: null }, player2: { name: 'Player 2', rating: null } });
+    startGameNow(api.coinToss());
+    refresh();
+    repaint();
+    syncEndGameButton();
+    armClocks();
+    return o;
+  }
+
+  function armClocks() {
+    const s = state();
+    if (s.gameMode === 'turnClock' && Series.getSeriesInfo().clockBudgetMs > 0) call('ZorvanClock', 'startTurnClocks', Series.getSeriesInfo().clockBudgetMs);
+    else call('ZorvanClock', 'showClockDisplay', s.gameMode === 'speed');
+  }
+
+  function hideResultScreens() {
+    call('ZorvanUI', 'hideWin');
+    call('ZorvanPlayScreens', 'hideResult');
+  }
+
+  // ---- game end ----
+
+  function reportResult(data) {
+    const s = state();
+    if (!s || reportedGames.has(s) || !data || (data.winner !== 'player1' && data.winner !== 'player2')) return;
+    reportedGames.add(s);
+    let zaan = '';
+    try {
+      zaan = root.ZorvanZAAN ? root.ZorvanZAAN.assemble(s.zaanMoves) : '';
+    } catch (err) {
+      zaan = '';
+    }
+    if (s.isMultiplayer && !s.isSpectator) {
+      call('ZorvanNet', 'send', { type: 'game_over', winner: data.winner, gameNum: Series.getSeriesInfo().gameNum, zaan });
+    } else if (s.isBotGame) {
+      call('ZorvanNet', 'send', { type: 'bot_game_over', winner: data.winner, zaan });
+    } else if (s.isLocalGame) {
+      const first = s.moveLog[0];
+      call('ZorvanNet', 'reportLocalGame', {
+        zaan, winner: data.winner, gameMode: s.gameMode, endReason: 'normal',
+        starter: first ? first.player : null, moves: s.moveLog.slice(),
+      });
+    }
+  }
+
+  function revealResult(data) {
+    refresh();
+    if (has('ZorvanTutorial3', 'isActive') && call('ZorvanTutorial3', 'isActive')) {
+      call('ZorvanTutorial3', 'onGameOver', data);
+      return;
+    }
+    if (root.ZorvanNet && call('ZorvanNet', 'isReplayActive')) return;
+    if (busy || animating()) pendingWinReveal = data;
+    else showWin(data.winner, { reason: data.reason });
+  }
+
+  function showWin(winner, options) {
+    if (has('ZorvanUI', 'showWin')) call('ZorvanUI', 'showWin', winner, options);
+    else call('ZorvanPlayScreens', 'showWin', winner, options);
+  }
+
+  // After a per-game result: the next game of an active series, else Match Complete.
+  function advanceAfterSeriesResult() {
+    if (Series.isSeriesActive()) startNextGame();
+    else call('ZorvanPlayScreens', 'showMatchComplete');
+  }
+
+  // Next game of a hot-seat or bot series: the previous winner moves first.
+  function startNextGame() {
+    Series.nextGame();
+    const starter = Series.lastWinner() || 'player2';
+    S.newGameState();
+    S.gameOver = false;
+    state().turn = starter;
+    hideResultScreens();
+    if (state().isBotGame) call('ZorvanNet', 'send', { type: 'bot_game_retry', starter });
+    refresh();
+    armClocks();
+    startGameNow(starter);
+  }
+
+  // ---- Match Complete and leaving ----
+
+  function matchCompleteRematch() {
+    const s = state();
+    if (s.isMultiplayer) {
+      call('ZorvanNet', 'requestRetry');
+      return;
+    }
+    if (s.isBotGame) {
+      hideResultScreens();
+      botCall('continueBotMatch');
+      return;
+    }
+    startLocalMatch(lastLocalOptions);
+  }
+
+  // Leaves the game room: every game-kind flag, the rotation and the series reset.
+  function leaveGameRoom() {
+    if (has('ZorvanNet', 'backToLobby')) {
+      call('ZorvanNet', 'backToLobby');
+      return;
+    }
+    clearMoveQueue();
+    startGeneration++;
+    if (startTimer) clearTimeout(startTimer);
+    startTimer = null;
+    for (const key of Object.keys(S.FLAG_DEFAULTS)) S[key] = S.FLAG_DEFAULTS[key];
+    B.setBoardRotation(0);
+    Series.clear();
+    S.newGameState();
+    hideResultScreens();
+    call('ZorvanMatchMenus', 'closeAll');
+    refresh();
+    repaint();
+  }
+
+  function showMainMenu() {
+    if (!call('ZorvanSplash', 'showMainMenu')) call('ZorvanPlayScreens', 'showStartScreen');
+  }
+
+  function matchCompleteToMenu() {
+    leaveGameRoom();
+    showMainMenu();
+  }
+
+  // ---- switches ----
+
+  function onSwitchChanged(name, on) {
+    if (name === 'glow') repaint();
+    if (name === 'tooltip' && !on) {
+      readoutNode = null;
+      call('ZorvanUI', 'setNodeReadout', null);
+    }
+    call('ZorvanPlayScreens', 'refreshSwitches');
+  }
+
+  // ---- start-up ----
+
+  // Starts the online client once: when the start-up intro has finished or
+  // has played for 600 ms, 4 s after start if it never begins, 13 s at most.
+  function bootOnlineClientWhenReady() {
+    const t0 = Date.now();
+    let seenPlayingAt = null;
+    let booted = false;
+    let poll = null;
+    const boot = () => {
+      if (booted) return;
+      booted = true;
+      if (poll) clearInterval(poll);
+      root.removeEventListener('boot-intro-done', boot);
+      call('ZorvanNet', 'boot');
+    };
+    if (root.__bootIntroDone) return boot();
+    root.addEventListener('boot-intro-done', boot);
+    poll = setInterval(() => {
+      const t = Date.now();
+      if (root.__bootIntroDone) return boot();
+      if (root.__bootIntroPlayed && seenPlayingAt === null) seenPlayingAt = t;
+      if (seenPlayingAt !== null && t - seenPlayingAt >= 600) return boot();
+      if (seenPlayingAt === null && t - t0 >= 4000) return boot();
+      if (t - t0 >= 13000) boot();
+    }, 50);
+  }
+
+  function start() {
+    if (started) return;
+    const canvas = root.document.getElementById('board');
+    if (!canvas) return;
+    started = true;
+    call('ZorvanRenderer', 'init', canvas);
+    call('ZorvanPresets', 'loadAppearance');
+    root.addEventListener('focus', () => call('ZorvanPresets', 'reloadBoardAppearance'));
+    S.newGameState();
+    refresh();
+    repaint();
+    attachBoardInput(canvas);
+    Events.on('gameOver', reportResult);
+    Events.on('gameOver', revealResult);
+    Events.on('gameOver', syncEndGameButton);
+    Events.on('turnChange', () => {
+      refresh();
+      syncEndGameButton();
+    });
+    Events.on('moveStart', refresh);
+    Switches.readAll();
+    Switches.onChange(onSwitchChanged);
+    call('ZorvanMatchMenus', 'attach');
+    call('ZorvanPlayScreens', 'init');
+    bootOnlineClientWhenReady();
+  }
+
+  const api = {
+    CLICK_RADIUS, HOVER_RADIUS, READOUT_RADIUS, TIMER_CHOICES, LENGTH_CHOICES,
+    executeMove, executePass, receiveMove, receivePass, receiveSkip, replayApplyMove,
+    startGameNow, startLocalMatch, startNextGame, advanceAfterSeriesResult, coinToss,
+    matchCompleteRematch, matchCompleteToMenu, leaveGameRoom, showMainMenu, showWin,
+    handleBoardClick, handleBoardHover, handleBoardLeave, normaliseLocalOptions,
+    toggleExplosions: () => Switches.toggle('explosions'),
+    toggleMovement: () => Switches.toggle('movement'),
+    toggleStartEnd: () => Switches.toggle('startEnd'),
+    toggleGlow: () => Switches.toggle('glow'),
+    toggleTooltip: () => Switches.toggle('tooltip'),
+    _isLocalPlayerTurn: isLocalPlayerTurn,
+    _clearMoveQueue: clearMoveQueue,
+    _localMoveIsPending: () => localMovePending,
+    _winRevealPending: () => !!pendingWinReveal,
+    _winMovePending: () => busy || queue.length > 0 || localMovePending || !!pendingWinReveal,
+    _queueLength: () => queue.length,
+    _isBusy: () => busy,
+    lastLocalOptions: () => ({ ...lastLocalOptions }),
+    lastHumanMove: null,
+    start,
+  };
+
+  // The end-game menus live in their own module and are published here too.
+  for (const name of ['showEndGamePopup', 'hideEndGamePopup', 'doEndGameDraw', 'doEndGameSurrenderGame',
+    'doEndGameSurrenderMatch', 'showSurrenderConfirm', 'confirmSurrender', 'cancelSurrenderChoice',
+    'showExitConfirm', 'confirmExitGame', 'cancelExitGame']) {
+    api[name] = (...args) => call('ZorvanMatchMenus', name, ...args);
+  }
+
+  root.ZorvanController = api;
+  if (typeof module === 'object' && module.exports) module.exports = api;
+
+  // The controller is the last module: in the page it starts at once.
+  if (root.document && typeof root.document.getElementById === 'function') {
+    if (root.document.readyState === 'loading') root.document.addEventListener('DOMContentLoaded', start);
+    else start();
+  }
+})(globalThis);
