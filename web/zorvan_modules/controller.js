@@ -737,6 +737,20 @@
     }, 50);
   }
 
+  let subscribed = false;
+  function subscribeToBus() {
+    if (subscribed) return;
+    subscribed = true;
+    Events.on('gameOver', reportResult);
+    Events.on('gameOver', revealResult);
+    Events.on('gameOver', syncEndGameButton);
+    Events.on('turnChange', () => {
+      refresh();
+      syncEndGameButton();
+    });
+    Events.on('moveStart', refresh);
+  }
+
   function start() {
     if (started) return;
     const canvas = root.document.getElementById('board');
@@ -749,14 +763,7 @@
     refresh();
     repaint();
     attachBoardInput(canvas);
-    Events.on('gameOver', reportResult);
-    Events.on('gameOver', revealResult);
-    Events.on('gameOver', syncEndGameButton);
-    Events.on('turnChange', () => {
-      refresh();
-      syncEndGameButton();
-    });
-    Events.on('moveStart', refresh);
+    subscribeToBus();
     Switches.readAll();
     Switches.onChange(onSwitchChanged);
     call('ZorvanMatchMenus', 'attach');
@@ -784,7 +791,7 @@
     _isBusy: () => busy,
     lastLocalOptions: () => ({ ...lastLocalOptions }),
     lastHumanMove: null,
-    start,
+    start, subscribeToBus,
   };
 
   // The end-game menus live in their own module and are published here too.
