@@ -147,6 +147,8 @@ test('a hot-seat best-of-3: a whole game by clicks, then the next game', async (
   assert.equal(g.pieces.center.type, 'judge');
   assert.deepEqual(g.series.wins, { [first]: 1, [second]: 0 });
   assert.equal(g.series.active, true);
+  await page.waitForTimeout(900); // the supernova burst grows in
+  await shot('4-finished-board');
 
   // a click on the finished board changes nothing
   const before = JSON.stringify(g.pieces);
@@ -157,7 +159,7 @@ test('a hot-seat best-of-3: a whole game by clicks, then the next game', async (
   // the result screen names the winner and the reason, then the next game
   await page.waitForSelector('#circle-screen[data-screen="result"].open');
   await page.waitForTimeout(300);
-  await shot('4-finished-game');
+  await shot('5-result-screen');
   const resultText = await page.textContent('#circle-screen');
   const winnerName = first === 'player1' ? 'Player 1' : 'Player 2';
   const loserName = first === 'player1' ? 'Player 2' : 'Player 1';

@@ -1,0 +1,80 @@
+'use strict';
+// The screens around a game: a single game goes straight to Match Complete,
+// REMATCH starts afresh, the Exit question leads back to the start screen,
+// and the switches flip and persist.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer, launch, openPage } = require('./support/browser.js');
+
+test('single game, Match Complete, rematch, exit and the switches', async (t) => {
+  const { server, base } = await startServer();
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+  const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
+  await page.setViewportSize({ width: 1100, height: 760 });
+  await page.waitForSelector('#start-screen:not(.hidden)');
+
+  // the switches read ON, flip to OFF and are stored as "0"
+  assert.equal(await page.textContent('[data-switch="glow"]'), 'ON');
+  await page.click('[data-switch="glow"]');
+  assert.equal(await page.textContent('[data-switch="glow"]'), 'OFF');
+  assert.equal(await page.evaluate(() => [localStorage.getItem('zorvan-glow-enabled'), globalThis._zorvanGlowEnabled].join()), '0,false');
+  await page.click('[data-switch="glow"]');
+
+  // the bot driver's place on the start screen
+  await page.evaluate(() => globalThis.ZorvanPlayScreens.addStartEntry({ id: 'ada-easy', label: 'ADA \u00b7 EASY', onSelect: () => { globalThis.__picked = 'easy'; } }));
+  await page.click('#entry-ada-easy');
+  assert.equal(await page.evaluate(() => globalThis.__picked), 'easy');
+
+  // a single game: set up a decided position and win it by clicks
+  await page.evaluate(() => { globalThis.ZorvanController.coinToss = () => 'player1'; });
+  await page.click('#hotseat-go');
+  await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
+  await page.evaluate(() => {
+    const s = globalThis.ZorvanState.getState();
+    delete s.pieces['r1-s0'];
+    s.pieces['r1-s0'] = s.pieces['r4-s8'];
+    delete s.pieces['r4-s8'];
+    s.pieces['r1-s0'].player2Relicor = true;
+    globalThis.ZorvanRenderer.draw();
+  });
+  const clickNode = async (node) => {
+    const box = await page.locator('#board').boundingBox();
+    const pos = await page.evaluate((n) => globalThis.ZorvanBoard.nodePos(n), node);
+    await page.mouse.click(box.x + pos.x, box.y + pos.y);
+  };
+  await clickNode('r1-s0');
+  await clickNode('center');
+  assert.equal(await page.evaluate(() => globalThis.ZorvanState.getState().gameOver), true);
+  await page.keyboard.press('Space'); // a key brings the result forward
+  await page.waitForSelector('#circle-screen[data-screen="match-complete"].open');
+  const text = await page.textContent('#circle-screen');
+  assert.match(text, /MATCH OVER/);
+  assert.match(text, /PLAYER 1 WINS/);
+  assert.match(text, /1 \u2014 0 \u2014 0/);
+
+  // REMATCH: a fresh match, score from zero
+  await page.click('#match-rematch');
+  await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameOver);
+  const fresh = await page.evaluate(() => ({ info: globalThis.ZorvanSeries.getSeriesInfo(), n: Object.keys(globalThis.ZorvanState.getState().pieces).length }));
+  assert.deepEqual([fresh.info.gameNum, fresh.info.wins.player1, fresh.n], [1, 0, 18]);
+
+  // Exit asks first; BACK TO GAME keeps the game, EXIT leaves for the start screen
+  assert.equal(await page.textContent('#end-game-btn'), 'Exit');
+  await page.click('#end-game-btn');
+  await page.waitForSelector('#circle-screen[data-screen="exit"].open');
+  assert.match(await page.textContent('#circle-screen'), /EXIT MATCH\?/);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#circle-screen.hidden', { state: 'attached' });
+  assert.equal(await page.evaluate(() => globalThis.ZorvanState.isLocalGame), true);
+  await page.click('#end-game-btn');
+  await page.waitForSelector('#exit-confirm');
+  await page.click('#exit-confirm');
+  await page.waitForSelector('#start-screen:not(.hidden)');
+  const left = await page.evaluate(() => ({ local: globalThis.ZorvanState.isLocalGame, series: globalThis.ZorvanSeries.isSeriesActive() }));
+  assert.deepEqual(left, { local: false, series: false });
+  assert.deepEqual(errors, []);
+});
