@@ -78,3 +78,36 @@ test('single game, Match Complete, rematch, exit and the switches', async (t) =>
   assert.deepEqual(left, { local: false, series: false });
   assert.deepEqual(errors, []);
 });
+
+test('missing and malformed presets leave the built-in look and the game plays', async (t) => {
+  const { server, base } = await startServer();
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(String(err)));
+  await page.route('**/presets/**', (route) => (route.request().url().includes('palette')
+    ? route.fulfill({ status: 404, body: 'gone' })
+    : route.fulfill({ status: 200, contentType: 'application/json', body: '{"boardBg": oops' })));
+  await page.route('**/images/judge/**', (route) => route.fulfill({ status: 404, body: 'gone' }));
+  await page.goto(`${base}/zorvan.html`);
+  await page.waitForFunction(() => globalThis.ZorvanPieceArt.getArt('bear'));
+  const look = await page.evaluate(() => ({
+    bg: globalThis.ZorvanRenderer.boardSettings().boardBg,
+    sizeMult: globalThis.ZorvanPieceArt.pieceSizeMult(),
+    p1: getComputedStyle(document.documentElement).getPropertyValue('--player1-color').trim(),
+    judgeArt: !!globalThis.ZorvanPieceArt.getArt('judge'),
+  }));
+  assert.deepEqual(look, { bg: '#080a14', sizeMult: 1, p1: '#39FF14', judgeArt: false });
+  await page.evaluate(() => { globalThis.ZorvanController.coinToss = () => 'player1'; });
+  await page.click('#hotseat-go');
+  const box = await page.locator('#board').boundingBox();
+  const pos = await page.evaluate(() => globalThis.ZorvanBoard.nodePos('r4-s8'));
+  await page.mouse.click(box.x + pos.x, box.y + pos.y);
+  assert.equal(await page.evaluate(() => globalThis.ZorvanState.getState().selectedPiece), 'r4-s8',
+    'the Judge, drawn as a fallback disc, is still selectable');
+  assert.deepEqual(errors, []);
+});

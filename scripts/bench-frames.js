@@ -9,7 +9,7 @@
 const { startServer, launch } = require('../e2e/support/browser.js');
 
 const SECONDS = Number(process.argv[2]) || 5;
-const MODES = ['css', 'canvas', 'off'];
+const MODES = ['auto', 'css', 'off']; // auto is the shipped setting
 
 function percentile(sorted, p) {
   if (sorted.length === 0) return NaN;
@@ -78,6 +78,8 @@ async function main() {
         globalThis.ZorvanRenderer.bloomEnabled = m !== 'off';
       }, mode);
       await page.waitForTimeout(300);
+      const used = await page.evaluate(() => globalThis.ZorvanBloom.effectiveMode(true, globalThis.ZorvanBloom.supportsFilter()));
+      if (used !== mode) console.log(`glow ${mode} runs as "${used}" here`);
       summarise(`glow ${mode}, idle`, await page.evaluate(collectInPage, SECONDS * 1000));
 
       // select the Judge, then sweep the pointer along its line and back
