@@ -1,0 +1,22 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer, launch, openPage } = require('./support/browser.js');
+
+test('the game page loads its rules modules in order without errors', async (t) => {
+  const { server, base } = await startServer();
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+  const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
+  const summary = await page.evaluate(() => ({
+    namespaces: ['ZorvanEvents', 'ZorvanBoard', 'ZorvanPieces', 'ZorvanState', 'ZorvanZAAN']
+      .filter((n) => typeof globalThis[n] === 'object'),
+    pieces: Object.keys(globalThis.ZorvanState.getState().pieces).length,
+  }));
+  assert.equal(summary.namespaces.length, 5);
+  assert.equal(summary.pieces, 18);
+  assert.deepEqual(errors, []);
+});
