@@ -5,10 +5,12 @@
 
 namespace zorvan {
 
-ValidMoves generate_moves(const Board& b, Sq s) {
+namespace {
+
+// Inlined into perft; everything else calls generate_moves.
+ZORVAN_INLINE ValidMoves piece_moves(const Board& b, Sq s, const Topology& t) {
     const Piece p = b.at(s);
     if (!p.present()) return {};
-    const Topology& t = topology();
     const BB occ = b.occupied();
     const BB enemy = b.side(other(p.player()));
 
@@ -46,10 +48,42 @@ ValidMoves generate_moves(const Board& b, Sq s) {
     return {(reach & ~occ) | cannon_quiet, (reach | jumps) & enemy};
 }
 
-BB get_pass_targets(const Board& b, Sq s) {
+ZORVAN_INLINE BB pass_targets(const Board& b, Sq s, const Topology& t) {
     const Piece p = b.at(s);
     if (!p.present() || !p.carrier() || b.pass_blocked[idx(p.player())]) return BB();
-    return topology().adjacent_bb[s] & b.side(p.player());
+    return t.adjacent_bb[s] & b.side(p.player());
+}
+
+uint64_t perft_from(const Board& b, int depth, const Topology& t) {
+    const Side side = b.to_move;
+    uint64_t nodes = 0;
+    // The last ply is counted, not played.
+    if (depth == 1) {
+        for_each_sq(b.side(side), [&](Sq from) {
+            const ValidMoves vm = piece_moves(b, from, t);
+            nodes += vm.quiet.count() + vm.captures.count() + pass_targets(b, from, t).count();
+        });
+        return nodes;
+    }
+    for_each_sq(b.side(side), [&](Sq from) {
+        const ValidMoves vm = piece_moves(b, from, t);
+        for_each_sq(vm.quiet | vm.captures,
+                    [&](Sq to) { nodes += perft_from(apply_move(b, from, to), depth - 1, t); });
+        for_each_sq(pass_targets(b, from, t), [&](Sq to) {
+            nodes += perft_from(apply_pass_move(b, from, to), depth - 1, t);
+        });
+    });
+    return nodes;
+}
+
+}  // namespace
+
+ValidMoves generate_moves(const Board& b, Sq s) {
+    return piece_moves(b, s, topology());
+}
+
+BB get_pass_targets(const Board& b, Sq s) {
+    return pass_targets(b, s, topology());
 }
 
 std::vector<MoveCmd> get_all_moves_for_player(const GameState& g, Side side) {
@@ -71,25 +105,7 @@ std::vector<MoveCmd> get_all_moves_for_player(const GameState& g, Side side) {
 }
 
 uint64_t perft(const Board& b, int depth) {
-    if (depth <= 0) return 1;
-    const Side side = b.to_move;
-    uint64_t nodes = 0;
-    // The last ply is counted, not played.
-    if (depth == 1) {
-        for_each_sq(b.side(side), [&](Sq from) {
-            const ValidMoves vm = generate_moves(b, from);
-            nodes += vm.quiet.count() + vm.captures.count() + get_pass_targets(b, from).count();
-        });
-        return nodes;
-    }
-    for_each_sq(b.side(side), [&](Sq from) {
-        const ValidMoves vm = generate_moves(b, from);
-        for_each_sq(vm.quiet | vm.captures,
-                    [&](Sq to) { nodes += perft(apply_move(b, from, to), depth - 1); });
-        for_each_sq(get_pass_targets(b, from),
-                    [&](Sq to) { nodes += perft(apply_pass_move(b, from, to), depth - 1); });
-    });
-    return nodes;
+    return depth <= 0 ? 1 : perft_from(b, depth, topology());
 }
 
 }  // namespace zorvan

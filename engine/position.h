@@ -32,11 +32,44 @@ struct Board {
     BB stars() const { return own_relicor & enemy_relicor; }
     int piece_count() const { return occupied().count(); }
 
-    void put(Sq s, Piece p);  // the square must be empty
-    void remove(Sq s);        // the square must hold a piece
+    // The square must be empty.
+    void put(Sq s, Piece p) {
+        const BB b = BB::square(s);
+        squares[s] = p;
+        by_side[idx(p.player())] |= b;
+        by_type[idx(p.type())] |= b;
+        if (p.own_relicor()) own_relicor |= b;
+        if (p.enemy_relicor()) enemy_relicor |= b;
+        if (p.has_moved()) moved |= b;
+    }
+
+    // The square must hold a piece.
+    void remove(Sq s) {
+        const BB keep = ~BB::square(s);
+        const Piece p = squares[s];
+        squares[s] = Piece();
+        by_side[idx(p.player())] &= keep;
+        by_type[idx(p.type())] &= keep;
+        own_relicor &= keep;
+        enemy_relicor &= keep;
+        moved &= keep;
+    }
+
     // The piece on `from` takes whatever stands on `to`, with its Relicors,
     // and is marked as moved. Turn and cooldowns are left alone.
-    void move_piece(Sq from, Sq to);
+    void move_piece(Sq from, Sq to) {
+        Piece mover = at(from);
+        remove(from);
+        const Piece victim = at(to);
+        mover.bits |= Piece::MOVED;
+        if (victim.present()) {
+            remove(to);
+            // The victim's own Relicor is captured; one it had taken from us comes home.
+            if (victim.own_relicor()) mover.bits |= Piece::ENEMY_RELICOR;
+            if (victim.enemy_relicor()) mover.bits |= Piece::OWN_RELICOR;
+        }
+        put(to, mover);
+    }
 };
 
 // A position with its move-set memo. Copying a position copies the board and
@@ -71,12 +104,44 @@ struct GameState {
 // The eighteen ships of a new game, with `first` to move.
 Board standard_setup(Side first);
 
+// The turn passes unless the other side has nothing left on the board.
+inline void pass_turn(Board& n) {
+    const Side next = other(n.to_move);
+    if (n.side(next).any()) n.to_move = next;
+}
+
 // A normal move or capture; the game never ends here (the searches judge wins).
-Board apply_move(const Board& b, Sq from, Sq to);
+inline Board apply_move(const Board& b, Sq from, Sq to) {
+    Board n = b;
+    const Side mover = n.at(from).player();
+    n.move_piece(from, to);
+    pass_turn(n);
+    n.pass_blocked[idx(mover)] = false;
+    return n;
+}
+
 // Hands every Relicor of the carrier on `from` to the piece on `to`.
-Board apply_pass_move(const Board& b, Sq from, Sq to);
+inline Board apply_pass_move(const Board& b, Sq from, Sq to) {
+    Board n = b;
+    Piece carrier = n.at(from), receiver = n.at(to);
+    const uint8_t flags = carrier.bits & (Piece::OWN_RELICOR | Piece::ENEMY_RELICOR);
+    n.remove(from);
+    n.remove(to);
+    carrier.bits &= ~flags;
+    receiver.bits |= flags;
+    n.put(from, carrier);
+    n.put(to, receiver);
+    pass_turn(n);
+    n.pass_blocked[idx(carrier.player())] = true;
+    return n;
+}
+
 // The other side to move, nothing else changed (used only inside the search).
-Board apply_null_move(const Board& b);
+inline Board apply_null_move(const Board& b) {
+    Board n = b;
+    n.to_move = other(n.to_move);
+    return n;
+}
 
 GameState apply_move(const GameState& g, Sq from, Sq to);
 GameState apply_pass_move(const GameState& g, Sq from, Sq to);

@@ -16,6 +16,10 @@
 #include "bitboard.h"
 #include "types.h"
 
+// Hot helpers are forced inline: without it the WebAssembly build passes
+// every square set through memory.
+#define ZORVAN_INLINE inline __attribute__((always_inline))
+
 namespace zorvan {
 
 struct Reach {
@@ -25,17 +29,17 @@ struct Reach {
 
 namespace slide_detail {
 
-inline uint64_t top_bit(uint64_t x) {
+ZORVAN_INLINE uint64_t top_bit(uint64_t x) {
     return uint64_t{1} << (63 - __builtin_clzll(x));
 }
 
 // Bits lo..hi inclusive.
-inline uint64_t span(int lo, int hi) {
+ZORVAN_INLINE uint64_t span(int lo, int hi) {
     return (hi < lo) ? 0 : ((~uint64_t{0} >> (63 - hi)) & ~((uint64_t{1} << lo) - 1));
 }
 
 // Slide from bit p upward through bits p+1..top: empties and the first piece.
-inline uint64_t slide_up(uint64_t occ, int p, int top) {
+ZORVAN_INLINE uint64_t slide_up(uint64_t occ, int p, int top) {
     const uint64_t s = span(p + 1, top);
     const uint64_t block = occ & s;
     if (!block) return s;
@@ -44,7 +48,7 @@ inline uint64_t slide_up(uint64_t occ, int p, int top) {
 }
 
 // Slide from bit p downward through bits p-1..bottom.
-inline uint64_t slide_down(uint64_t occ, int p, int bottom) {
+ZORVAN_INLINE uint64_t slide_down(uint64_t occ, int p, int bottom) {
     const uint64_t s = span(bottom, p - 1);
     const uint64_t block = occ & s;
     if (!block) return s;
@@ -56,7 +60,7 @@ struct Jump {
 };
 
 // Cannon walk upward: empties before the platform, then the next piece after it.
-inline Jump jump_up(uint64_t occ, int p, int top) {
+ZORVAN_INLINE Jump jump_up(uint64_t occ, int p, int top) {
     const uint64_t s = span(p + 1, top);
     const uint64_t block = occ & s;
     if (!block) return {s, 0};
@@ -65,7 +69,7 @@ inline Jump jump_up(uint64_t occ, int p, int top) {
     return {s & (platform - 1), rest & (~rest + 1)};
 }
 
-inline Jump jump_down(uint64_t occ, int p, int bottom) {
+ZORVAN_INLINE Jump jump_down(uint64_t occ, int p, int bottom) {
     const uint64_t s = span(bottom, p - 1);
     const uint64_t block = occ & s;
     if (!block) return {s, 0};
@@ -75,7 +79,7 @@ inline Jump jump_down(uint64_t occ, int p, int bottom) {
 }
 
 // Bits ring 1..5 of line l (bit r - 1 for ring r).
-inline uint32_t line_bits(BB occ, int l) {
+ZORVAN_INLINE uint32_t line_bits(BB occ, int l) {
     const uint64_t x = (occ.lo >> l) & 0x0001000100010001ULL;
     // Multiplying gathers the four stride-16 bits into bits 48..51, no carries.
     const uint32_t inner = static_cast<uint32_t>((x * 0x0001000200040008ULL) >> 48) & 15;
@@ -86,25 +90,25 @@ constexpr uint8_t REV5[32] = {0, 16, 8, 24, 4, 20, 12, 28, 2, 18, 10, 26, 6, 22,
                               1, 17, 9, 25, 5, 21, 13, 29, 3, 19, 11, 27, 7, 23, 15, 31};
 
 // Squares of line l whose ring bits are set (bit r - 1 for ring r).
-inline BB line_squares(uint32_t bits, int l) {
+ZORVAN_INLINE BB line_squares(uint32_t bits, int l) {
     const uint64_t inner = (bits & 1) | (uint64_t{(bits >> 1) & 1} << 16) |
                            (uint64_t{(bits >> 2) & 1} << 32) | (uint64_t{(bits >> 3) & 1} << 48);
     return BB(inner << l, uint64_t{(bits >> 4) & 1} << l);
 }
 
-inline uint32_t diameter_bits(BB occ, int l) {
+ZORVAN_INLINE uint32_t diameter_bits(BB occ, int l) {
     return REV5[line_bits(occ, l)] | static_cast<uint32_t>((occ.hi >> 16) & 1) << 5 |
            line_bits(occ, (l + 8) & 15) << 6;
 }
 
-inline BB diameter_squares(uint64_t bits, int l) {
+ZORVAN_INLINE BB diameter_squares(uint64_t bits, int l) {
     BB b = line_squares(REV5[bits & 31], l) |
            line_squares(static_cast<uint32_t>(bits >> 6), (l + 8) & 15);
     if (bits & 32) b.hi |= BB::HUB_BIT;
     return b;
 }
 
-inline uint32_t fold_ring(uint64_t doubled, int line) {
+ZORVAN_INLINE uint32_t fold_ring(uint64_t doubled, int line) {
     return static_cast<uint32_t>((doubled | (doubled >> 16)) & 0xFFFF) & ~(1u << line);
 }
 
@@ -112,7 +116,7 @@ inline uint32_t fold_ring(uint64_t doubled, int line) {
 
 // Every square a slider on s reaches along its radial rays: the empty squares
 // and the first piece on each ray.
-inline BB radial_slide(Sq s, BB occ) {
+ZORVAN_INLINE BB radial_slide(Sq s, BB occ) {
     using namespace slide_detail;
     if (s == CENTER) {
         // From the hub: ring 1 always, then outward while the line stays empty.
@@ -131,7 +135,7 @@ inline BB radial_slide(Sq s, BB occ) {
     return diameter_squares(slide_up(d, p, 10) | slide_down(d, p, 0), l);
 }
 
-inline BB circular_slide(Sq s, BB occ) {
+ZORVAN_INLINE BB circular_slide(Sq s, BB occ) {
     using namespace slide_detail;
     if (s == CENTER) return BB();
     const int r = ring_of(s), l = line_of(s);
@@ -140,7 +144,7 @@ inline BB circular_slide(Sq s, BB occ) {
     return BB::from_ring_bits(r, fold_ring(slide_up(d, l, l + 16) | slide_down(d, l + 16, l), l));
 }
 
-inline Reach cannon_radial(Sq s, BB occ) {
+ZORVAN_INLINE Reach cannon_radial(Sq s, BB occ) {
     using namespace slide_detail;
     if (s == CENTER) {
         const BB empty = ~occ;
@@ -164,7 +168,7 @@ inline Reach cannon_radial(Sq s, BB occ) {
     return {diameter_squares(in.quiet | out.quiet, l), diameter_squares(in.target | out.target, l)};
 }
 
-inline Reach cannon_circular(Sq s, BB occ) {
+ZORVAN_INLINE Reach cannon_circular(Sq s, BB occ) {
     using namespace slide_detail;
     if (s == CENTER) return {};
     const int r = ring_of(s), l = line_of(s);
