@@ -1,6 +1,7 @@
 // Engine speed: move generation (perft) and the leaf evaluation.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -76,4 +77,16 @@ BENCHMARK(BM_MoveList)->Unit(benchmark::kNanosecond);
 }  // namespace
 }  // namespace zorvan
 
-BENCHMARK_MAIN();
+// ZORVAN_BENCH_LONG=1 adds perft 6 (817,320,192 nodes, several seconds a run).
+int main(int argc, char** argv) {
+    if (std::getenv("ZORVAN_BENCH_LONG"))
+        benchmark::RegisterBenchmark("BM_Perft", zorvan::BM_Perft)
+            ->Arg(6)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
