@@ -54,17 +54,48 @@ ZORVAN_INLINE BB pass_targets(const Board& b, Sq s, const Topology& t) {
     return t.adjacent_bb[s] & b.side(p.player());
 }
 
+// Counted by piece kind, without listing: every destination that is not an
+// own piece is a move or a capture.
+ZORVAN_INLINE uint64_t count_for(const Board& b, Side side, const Topology& t) {
+    const BB own = b.side(side), occ = b.occupied(), not_own = ~own;
+    BB plain = own & ~b.stars();
+    uint64_t n = 0;
+    // A supernova's merged reach is generated in full.
+    const Piece hub = b.at(CENTER);
+    if (hub.present() && hub.player() == side && hub.carrier() && !hub.star()) {
+        const ValidMoves vm = piece_moves(b, CENTER, t);
+        n += vm.quiet.count() + vm.captures.count();
+        plain &= ~BB::square(CENTER);
+    }
+    for_each_sq(plain & b.by_type[idx(PType::Bear)], [&](Sq s) {
+        BB reach = t.adjacent_bb[s];
+        if (!b.moved.has(s)) reach |= t.two_step_bb[s];
+        n += (reach & not_own).count();
+    });
+    for_each_sq(plain & b.by_type[idx(PType::Dragon)],
+                [&](Sq s) { n += (t.two_step_bb[s] & not_own).count(); });
+    for_each_sq(plain & b.by_type[idx(PType::Judge)],
+                [&](Sq s) { n += ((radial_slide(s, occ) | t.circular_bb[s]) & not_own).count(); });
+    for_each_sq(plain & b.by_type[idx(PType::Cruiser)],
+                [&](Sq s) { n += ((circular_slide(s, occ) | t.radial_bb[s]) & not_own).count(); });
+    for_each_sq(plain & b.by_type[idx(PType::Cannon)], [&](Sq s) {
+        const Reach r = cannon_radial(s, occ), c = cannon_circular(s, occ);
+        n += (r.quiet | c.quiet | ((r.target | c.target) & not_own)).count();
+    });
+    for_each_sq(own & b.stars(), [&](Sq s) {
+        n += ((radial_slide(s, occ) | circular_slide(s, occ)) & not_own).count();
+    });
+    if (!b.pass_blocked[idx(side)])
+        for_each_sq(own & (b.own_relicor | b.enemy_relicor),
+                    [&](Sq s) { n += (t.adjacent_bb[s] & own).count(); });
+    return n;
+}
+
 uint64_t perft_from(const Board& b, int depth, const Topology& t) {
     const Side side = b.to_move;
     uint64_t nodes = 0;
     // The last ply is counted, not played.
-    if (depth == 1) {
-        for_each_sq(b.side(side), [&](Sq from) {
-            const ValidMoves vm = piece_moves(b, from, t);
-            nodes += vm.quiet.count() + vm.captures.count() + pass_targets(b, from, t).count();
-        });
-        return nodes;
-    }
+    if (depth == 1) return count_for(b, side, t);
     for_each_sq(b.side(side), [&](Sq from) {
         const ValidMoves vm = piece_moves(b, from, t);
         for_each_sq(vm.quiet | vm.captures,
@@ -102,6 +133,10 @@ std::vector<MoveCmd> get_all_moves_for_player(const GameState& g, Side side) {
         for_each_sq(get_pass_targets(g.board, from), add(MoveKind::Pass, false));
     });
     return moves;
+}
+
+uint64_t count_moves(const Board& b, Side side) {
+    return count_for(b, side, topology());
 }
 
 uint64_t perft(const Board& b, int depth) {

@@ -26,6 +26,9 @@ BB get_pass_targets(const Board& b, Sq s);
 // destination.
 std::vector<MoveCmd> get_all_moves_for_player(const GameState& g, Side side);
 
+// How many moves and passes `side` has: the length of its move list.
+uint64_t count_moves(const Board& b, Side side);
+
 // Leaf count of the move tree below b, passes included, with b's side to move.
 uint64_t perft(const Board& b, int depth);
 

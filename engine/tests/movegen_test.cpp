@@ -169,6 +169,17 @@ TEST(MoveGeneration, EqualsTheReferenceWalkOnRandomPositions) {
     }
 }
 
+TEST(MoveGeneration, CountingMatchesTheMoveList) {
+    std::mt19937 rng(31);
+    for (int round = 0; round < 20000; ++round) {
+        const Board b = testing::random_board(rng);
+        const GameState g(b);
+        for (Side side : {Side::Player1, Side::Player2})
+            ASSERT_EQ(count_moves(b, side), get_all_moves_for_player(g, side).size())
+                << "round " << round;
+    }
+}
+
 TEST(MoveGeneration, MemoServesOnlyItsOwnPosition) {
     const GameState g(board({{"r3-s0", "B1m"}, {"r3-s1", "B2"}}));
     EXPECT_EQ(names(g.valid_moves(sq("r3-s0")).captures), Names{"r3-s1"});
