@@ -9,7 +9,10 @@
 
 namespace zorvan {
 
-// One engine instance: the state that lives between calls.
+// One engine instance: the state that lives between calls. The search calls
+// (compute_move, rank_moves, bench_fixed_depth, search_stats,
+// set_opening_book) join the table in json_api.cpp with the search, and their
+// tables, controls and book live here.
 class Engine {
   public:
     // Runs the named call with its arguments as texts.
