@@ -29,7 +29,7 @@ wasm: deps
 	  cmake --build $(BUILD_WASM) -j $(JOBS); \
 	fi
 
-test: build lint test-cpp test-node test-browser
+test: build lint test-cpp test-node test-browser fuzz
 
 test-cpp: native
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -56,8 +56,24 @@ serve: deps
 	@echo "Zorvan is served at http://127.0.0.1:$(PORT)/zorvan.html"
 	node scripts/serve.js web $(PORT)
 
+# Engine speed: perft 5 and leaf_eval natively (Google Benchmark), then perft 5
+# in WebAssembly under Node next to the native tool.
 bench: build
 	@if [ -x $(BUILD)/bin/zorvan-bench ]; then $(BUILD)/bin/zorvan-bench; fi
+	@if [ -f web/bot/engine.wasm ]; then node engine/bench/wasm_bench.js $(BUILD); fi
+
+# libFuzzer on every engine call, for FUZZ_SECONDS, built with clang in its
+# own folder; new inputs go to build-fuzz/corpus, the seeds stay as they are.
+fuzz: deps
+	@if [ -f engine/CMakeLists.txt ]; then \
+	  cmake -S engine -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++ -DZORVAN_FUZZ=ON >/dev/null && \
+	  cmake --build build-fuzz -j $(JOBS) && \
+	  mkdir -p build-fuzz/corpus build-fuzz/artifacts && \
+	  build-fuzz/bin/zorvan-fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -dict=engine/fuzz/calls.dict -artifact_prefix=build-fuzz/artifacts/ \
+	    build-fuzz/corpus engine/fuzz/corpus; \
+	fi
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WASM) web/bot/engine.js web/bot/engine.wasm

@@ -1,0 +1,57 @@
+// Static evaluation: material, placement, hanging pieces, development and
+// mobility (the base component) and the Relicor component, which dominates
+// whenever a Relicor is in danger or close to the hub.
+#pragma once
+
+#include <vector>
+
+#include "exchange.h"
+#include "position.h"
+#include "types.h"
+
+namespace zorvan {
+
+constexpr int MATE = 8000000;
+constexpr int CONTEMPT_BASE = 15;
+constexpr int CONTEMPT_FACTOR = 40;
+
+// Placement bonus by piece type and ring (ring 0 is the hub).
+constexpr int PST[NTYPES][6] = {
+    {25, 22, 18, 12, 6, 2},    // Bear
+    {15, 22, 25, 20, 12, 6},   // Dragon
+    {10, 15, 18, 20, 16, 10},  // Judge
+    {8, 14, 22, 25, 18, 10},   // Cannon
+    {12, 18, 22, 20, 14, 8},   // Cruiser
+};
+
+constexpr Sq NO_SQ = -1;
+
+// The lowest square holding a piece of the side with its own Relicor, or NO_SQ.
+Sq native_carrier(const Board& b, Side side);
+
+// Captures available to the side's piece on the hub (0 when it is not theirs).
+int hub_pressure(const GameState& g, Side side);
+
+struct EvalParts {
+    int base = 0;
+    int relicor = 0;
+};
+
+// The position from P's point of view, in two components.
+EvalParts eval_components(const GameState& g, Side p);
+inline int bot_evaluate(const GameState& g, Side p) {
+    const EvalParts e = eval_components(g, p);
+    return e.base + e.relicor;
+}
+
+// The search's leaf score for the bot side at the given difficulty: a won
+// position is +/-MATE; otherwise the evaluation plus contempt, which makes the
+// stronger levels prefer keeping pieces on the board.
+int leaf_eval(const GameState& g, Side bot, int difficulty);
+
+// The candidates that do not leave the bot's own Relicor capturable, in their
+// order; all of them when every one does.
+std::vector<MoveCmd> filter_carrier_hangs(const GameState& g, Side bot,
+                                          const std::vector<MoveCmd>& candidates);
+
+}  // namespace zorvan

@@ -1,0 +1,29 @@
+#!/bin/sh
+# The zorvan-engine tool: one answer line per input line, bad lines answered
+# with an error object, perft's last line the node count.
+set -eu
+tool="$1"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+answers=$(printf '%s\n' \
+  '[{"turn":"player1","pieces":{"r3-s0":{"type":"bear","player":"player1","hasMoved":true}}},"player1"]' \
+  'not json' \
+  '["{\"turn\":\"player1\",\"pieces\":{}}","player1"]' \
+  '{"not":"an array"}' \
+  '[{"turn":"player1","pieces":{}}]' | "$tool" legal_moves)
+[ "$(printf '%s\n' "$answers" | wc -l)" -eq 5 ] || fail "expected 5 answer lines: $answers"
+line() { printf '%s\n' "$answers" | sed -n "$1p"; }
+case "$(line 1)" in '[{"type":"move","from":"r3-s0","to":"r2-s0","capture":false},'*) ;; *) fail "line 1: $(line 1)" ;; esac
+case "$(line 2)" in '{"error":"[json.exception.parse_error'*) ;; *) fail "line 2: $(line 2)" ;; esac
+[ "$(line 3)" = '[]' ] || fail "line 3: $(line 3)"
+case "$(line 4)" in '{"error":'*) ;; *) fail "line 4: $(line 4)" ;; esac
+case "$(line 5)" in '{"error":"legal_moves takes 2 arguments'*) ;; *) fail "line 5: $(line 5)" ;; esac
+
+[ "$(echo '[{"turn":"player1","pieces":{"r3-s0":{"type":"dragon","player":"player2"}}},"r3-s0","player1"]' \
+  | "$tool" attackers)" = '[]' ] || fail "attackers"
+
+[ "$("$tool" perft 3 | tail -n 1)" = 23900 ] || fail "perft 3"
+[ "$("$tool" perft 2 player2 | tail -n 1)" = 784 ] || fail "perft 2 player2"
+if "$tool" perft x >/dev/null 2>&1; then fail "perft x accepted"; fi
+if "$tool" compute_everything </dev/null >/dev/null 2>&1; then fail "unknown call accepted"; fi
+echo "zorvan-engine tool: ok"
