@@ -194,6 +194,16 @@ function residentKiB(pid) {
   }
 }
 
+// Proportional memory of a process (shared pages split among their users), in KiB.
+function proportionalKiB(pid) {
+  try {
+    const m = /Pss:\s+(\d+) kB/.exec(fs.readFileSync('/proc/' + pid + '/smaps_rollup', 'utf8'));
+    return m ? Number(m[1]) : 0;
+  } catch (err) {
+    return 0;
+  }
+}
+
 // The processes the host started (WebKit's web and network processes).
 function childrenOf(pid) {
   const found = [];
@@ -203,8 +213,8 @@ function childrenOf(pid) {
       const stat = fs.readFileSync('/proc/' + entry + '/stat', 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       if (Number(fields[1]) === pid) {
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        found.push({ pid: Number(entry), name });
+        const command = fs.readFileSync('/proc/' + entry + '/cmdline', 'utf8').split('\0')[0];
+        found.push({ pid: Number(entry), name: path.basename(command) });
       }
     } catch (err) {}
   }
@@ -218,6 +228,7 @@ module.exports = {
   activeWindow,
   childrenOf,
   freshHome,
+  proportionalKiB,
   residentKiB,
   sleep,
   startWindowManager,

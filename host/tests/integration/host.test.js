@@ -82,6 +82,19 @@ test('the host opens one full-screen window titled ZORVAN showing the game page 
   assert.deepEqual(served, [200, 'text/javascript; charset=utf-8', true, 404]);
 });
 
+test('the built engine is served as WebAssembly', async (t) => {
+  const where = home();
+  const run = launch(where.env);
+  await run.pageLoaded();
+  const found = await run.evaluate('const r = await fetch("bot/engine.wasm"); return [r.status, r.headers.get("content-type")]');
+  if (found[0] === 404) return t.skip('no engine build in web/bot/');
+  assert.deepEqual(found, [200, 'application/wasm']);
+  const compiled = await run.evaluate(
+    'return (await WebAssembly.compileStreaming(fetch("bot/engine.wasm"))) instanceof WebAssembly.Module',
+  );
+  assert.equal(compiled, true);
+});
+
 test('a second start brings the running window forward and ends with 0', async () => {
   const where = home();
   saveWindowed(where);
