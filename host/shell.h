@@ -15,7 +15,7 @@
 #include "app/key_value_store.h"
 #include "app/origin.h"
 #include "app/window_geometry.h"
-#include "app/window_spec.h"
+#include "app/window_plan.h"
 
 namespace zorvan::host {
 
@@ -82,7 +82,7 @@ class Shell {
     virtual void emit(const std::string& event, const nlohmann::ordered_json& payload) = 0;
 
     // Window creation and lookup; user-interface thread only.
-    virtual Window* createWindow(const WindowSpec& spec, std::string& error) = 0;
+    virtual Window* createWindow(const WindowPlan& plan, std::string& error) = 0;
     virtual Window* findWindow(const std::string& label) = 0;
     // Runs on every change of a window's inner size.
     virtual void onResized(const std::string& label, std::function<void(Window&)> handler) = 0;

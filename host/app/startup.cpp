@@ -31,6 +31,8 @@ std::string newCommandKey() {
 int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSettings& settings) {
     const HostEnvironment env = readHostEnvironment(environment);
 
+    // facilities in order: the key-value store, the instance guard; exit,
+    // restart and the asset scheme are the shell's own
     shell.keyValueStore();
     if (!env.multiInstance) {
         InstanceClaim claim =
@@ -65,8 +67,8 @@ int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSetti
         script.trustedOrigins = context.pagePolicy.trustedOrigins();
         script.bridgeSource = desktopBridgeSource();
         script.commandKey = commandKey;
-        const WindowSpec spec = describeMainWindow(env, folder, composePageScript(script));
-        if (shell.createWindow(spec, error) == nullptr) return false;
+        const WindowPlan plan = describeMainWindow(env, folder, composePageScript(script));
+        if (shell.createWindow(plan, error) == nullptr) return false;
         shell.onResized(kMainWindowLabel,
                         [&folder](Window& window) { followResizeRule(window, folder); });
         // The update check starts here once the updater is built; until then

@@ -6,26 +6,26 @@
 
 namespace zorvan::host {
 
-WindowSpec describeMainWindow(const HostEnvironment& env, const HostFolder& folder,
+WindowPlan describeMainWindow(const HostEnvironment& env, const HostFolder& folder,
                               std::string pageScript) {
-    WindowSpec spec;
-    spec.label = kMainWindowLabel;
-    spec.page = kMainPage;
-    spec.title = env.title;
-    spec.minInnerSize = kMinInnerSize;
-    spec.pageScript = std::move(pageScript);
-    spec.webDataFolder = folder.path() / "webview";
+    WindowPlan plan;
+    plan.label = kMainWindowLabel;
+    plan.page = kMainPage;
+    plan.title = env.title;
+    plan.minInnerSize = kMinInnerSize;
+    plan.pageScript = std::move(pageScript);
+    plan.webDataFolder = folder.path() / "webview";
     if (env.multiInstance) {
         // side-by-side clients: always a small window, whatever the saved files say
-        spec.innerSize = kMultiInstanceInnerSize;
-        spec.fullscreen = false;
-        spec.position = env.windowPosition;
-        if (env.webDataFolder) spec.webDataFolder = *env.webDataFolder;
+        plan.innerSize = kMultiInstanceInnerSize;
+        plan.fullscreen = false;
+        plan.position = env.windowPosition;
+        if (env.webDataFolder) plan.webDataFolder = *env.webDataFolder;
     } else {
-        spec.fullscreen = folder.readDisplayMode() == DisplayMode::Fullscreen;
-        spec.innerSize = folder.readWindowSize().value_or(kDefaultInnerSize);
+        plan.fullscreen = folder.readDisplayMode() == DisplayMode::Fullscreen;
+        plan.innerSize = folder.readWindowSize().value_or(kDefaultInnerSize);
     }
-    return spec;
+    return plan;
 }
 
 ResizeDecision decideResize(const WindowFacts& facts) {

@@ -8,7 +8,7 @@
 
 #include "app/environment.h"
 #include "app/state_files.h"
-#include "app/window_spec.h"
+#include "app/window_plan.h"
 
 namespace zorvan::host {
 
@@ -18,7 +18,7 @@ inline constexpr Size kDefaultInnerSize{1280, 800};
 inline constexpr Size kMultiInstanceInnerSize{1024, 640};
 inline constexpr double kWindowAspect = 1.6;
 
-WindowSpec describeMainWindow(const HostEnvironment& env, const HostFolder& folder,
+WindowPlan describeMainWindow(const HostEnvironment& env, const HostFolder& folder,
                               std::string pageScript);
 
 // What the platform could tell about the window when it was resized; a

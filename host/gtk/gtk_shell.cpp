@@ -169,7 +169,7 @@ WebKitWebContext* GtkShell::webContextFor(const std::filesystem::path& dataFolde
     return webContext_;
 }
 
-WebKitUserContentManager* GtkShell::pageContent(const WindowSpec& spec) {
+WebKitUserContentManager* GtkShell::pageContent(const WindowPlan& plan) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     std::vector<std::string> patterns;
     for (const std::string& origin : trusted_.trustedOrigins()) {
@@ -179,12 +179,12 @@ WebKitUserContentManager* GtkShell::pageContent(const WindowSpec& spec) {
     for (const std::string& pattern : patterns) allowList.push_back(pattern.c_str());
     allowList.push_back(nullptr);
     WebKitUserScript* script = webkit_user_script_new(
-        spec.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        plan.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList.data(), nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
-    channels_.push_back(std::make_unique<std::pair<GtkShell*, std::string>>(this, spec.label));
+    channels_.push_back(std::make_unique<std::pair<GtkShell*, std::string>>(this, plan.label));
     const std::string signal =
         std::string("script-message-with-reply-received::") + kCommandChannel;
     g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkShell::onCommandMessage),
@@ -194,13 +194,13 @@ WebKitUserContentManager* GtkShell::pageContent(const WindowSpec& spec) {
     return content;
 }
 
-Window* GtkShell::createWindow(const WindowSpec& spec, std::string& error) {
-    if (windows_.count(spec.label) != 0) {
-        error = "a window labelled \"" + spec.label + "\" already exists";
+Window* GtkShell::createWindow(const WindowPlan& plan, std::string& error) {
+    if (windows_.count(plan.label) != 0) {
+        error = "a window labelled \"" + plan.label + "\" already exists";
         return nullptr;
     }
-    WebKitWebContext* context = webContextFor(spec.webDataFolder);
-    WebKitUserContentManager* content = pageContent(spec);
+    WebKitWebContext* context = webContextFor(plan.webDataFolder);
+    WebKitUserContentManager* content = pageContent(plan);
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     if (options_.testControl)
@@ -215,13 +215,13 @@ Window* GtkShell::createWindow(const WindowSpec& spec, std::string& error) {
         return nullptr;
     }
 
-    const std::string url = std::string(kAssetOrigin) + "/" + spec.page;
-    auto window = std::make_unique<WebWindow>(spec, view, url);
+    const std::string url = std::string(kAssetOrigin) + "/" + plan.page;
+    auto window = std::make_unique<WebWindow>(plan, view, url);
     window->onCloseRequest = [this] { exit(0); };
     if (testControl_) testControl_->watch(*window);
     window->show();
     WebWindow* made = window.get();
-    windows_[spec.label] = std::move(window);
+    windows_[plan.label] = std::move(window);
     return made;
 }
 

@@ -35,7 +35,7 @@ class GtkShell final : public Shell {
     void onCommand(std::function<void(const PageMessage&, CommandReply)> handler) override;
     void emit(const std::string& event, const nlohmann::ordered_json& payload) override;
 
-    Window* createWindow(const WindowSpec& spec, std::string& error) override;
+    Window* createWindow(const WindowPlan& plan, std::string& error) override;
     Window* findWindow(const std::string& label) override;
     void onResized(const std::string& label, std::function<void(Window&)> handler) override;
 
@@ -48,7 +48,7 @@ class GtkShell final : public Shell {
 
     std::filesystem::path hostFolder() const;
     WebKitWebContext* webContextFor(const std::filesystem::path& dataFolder);
-    WebKitUserContentManager* pageContent(const WindowSpec& spec);
+    WebKitUserContentManager* pageContent(const WindowPlan& plan);
     WebWindow* window(const std::string& label);
     void deliverEvent(const std::string& script);
     void closeEverything();

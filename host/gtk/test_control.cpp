@@ -90,7 +90,7 @@ void TestControl::watch(WebWindow& window) {
                      this);
 }
 
-int TestControl::onInput(int fd, unsigned condition, void* self) {
+int TestControl::onInput(int fd, unsigned /*condition*/, void* self) {
     auto* control = static_cast<TestControl*>(self);
     char buffer[4096];
     ssize_t got = read(fd, buffer, sizeof buffer);
@@ -105,7 +105,6 @@ int TestControl::onInput(int fd, unsigned condition, void* self) {
         control->pending_.erase(0, end + 1);
         control->runLine(line);
     }
-    (void)condition;
     return G_SOURCE_CONTINUE;
 }
 

@@ -17,23 +17,23 @@ int toGtkPixels(double side) {
 
 }  // namespace
 
-WebWindow::WebWindow(const WindowSpec& spec, WebKitWebView* view, std::string url)
+WebWindow::WebWindow(const WindowPlan& plan, WebKitWebView* view, std::string url)
     : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), view_(view), url_(std::move(url)) {
     GtkWindow* window = GTK_WINDOW(window_);
-    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_title(window, plan.title.c_str());
     GdkGeometry hints{};
-    hints.min_width = toGtkPixels(spec.minInnerSize.width);
-    hints.min_height = toGtkPixels(spec.minInnerSize.height);
+    hints.min_width = toGtkPixels(plan.minInnerSize.width);
+    hints.min_height = toGtkPixels(plan.minInnerSize.height);
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    gtk_window_set_default_size(window, toGtkPixels(spec.innerSize.width),
-                                toGtkPixels(spec.innerSize.height));
-    if (spec.position) {
+    gtk_window_set_default_size(window, toGtkPixels(plan.innerSize.width),
+                                toGtkPixels(plan.innerSize.height));
+    if (plan.position) {
         auto clamp = [](double v) {
             return static_cast<int>(std::clamp(std::round(v), -1e9, 1e9));
         };
-        gtk_window_move(window, clamp(spec.position->x), clamp(spec.position->y));
+        gtk_window_move(window, clamp(plan.position->x), clamp(plan.position->y));
     }
-    if (spec.fullscreen) gtk_window_fullscreen(window);
+    if (plan.fullscreen) gtk_window_fullscreen(window);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "size-allocate", G_CALLBACK(&WebWindow::onSizeAllocate), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(&WebWindow::onDelete), this);

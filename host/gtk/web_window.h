@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/window_spec.h"
+#include "app/window_plan.h"
 #include "shell.h"
 
 namespace zorvan::host::gtk {
@@ -15,7 +15,7 @@ namespace zorvan::host::gtk {
 class WebWindow final : public Window {
   public:
     // The web view loads url once the window is shown.
-    WebWindow(const WindowSpec& spec, WebKitWebView* view, std::string url);
+    WebWindow(const WindowPlan& plan, WebKitWebView* view, std::string url);
     ~WebWindow() override;
 
     bool setFullscreen(bool on) override;

@@ -12,7 +12,7 @@
 namespace zorvan::host::testing {
 
 struct FakeWindow : Window {
-    WindowSpec spec;
+    WindowPlan plan;
     bool fullscreen = false;
     bool maximized = false;
     bool minimized = false;
@@ -121,16 +121,16 @@ class FakeShell : public Shell {
     void emit(const std::string& event, const nlohmann::ordered_json& payload) override {
         events.emplace_back(event, payload);
     }
-    Window* createWindow(const WindowSpec& spec, std::string& error) override {
+    Window* createWindow(const WindowPlan& plan, std::string& error) override {
         if (windowsFail) {
             error = "no windows today";
             return nullptr;
         }
         auto window = std::make_unique<FakeWindow>();
-        window->spec = spec;
-        window->fullscreen = spec.fullscreen;
+        window->plan = plan;
+        window->fullscreen = plan.fullscreen;
         FakeWindow* made = window.get();
-        windows[spec.label] = std::move(window);
+        windows[plan.label] = std::move(window);
         return made;
     }
     Window* findWindow(const std::string& label) override {

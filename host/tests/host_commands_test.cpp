@@ -28,9 +28,9 @@ class HostCommandsTest : public ::testing::Test {
 
     FakeWindow& openMain() {
         std::string error;
-        WindowSpec spec;
-        spec.label = "main";
-        shell.createWindow(spec, error);
+        WindowPlan plan;
+        plan.label = "main";
+        shell.createWindow(plan, error);
         return *shell.windows["main"];
     }
 

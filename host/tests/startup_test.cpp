@@ -50,7 +50,7 @@ struct HostRun {
     // The command key is in the page script the window was given.
     std::string commandKey() const {
         std::smatch match;
-        const std::string& script = shell.windows.at("main")->spec.pageScript;
+        const std::string& script = shell.windows.at("main")->plan.pageScript;
         EXPECT_TRUE(std::regex_search(script, match,
                                       std::regex(R"re(\(window, "zorvanHost", "(\w+)"\))re")));
         return match[1];
@@ -72,12 +72,12 @@ TEST_F(StartupTest, RegistersFacilitiesInOrderAndOpensTheMainWindow) {
     EXPECT_EQ(shell.registered,
               (std::vector<std::string>{"store", "single-instance", "thread 8388608"}));
     ASSERT_EQ(shell.windows.count("main"), 1u);
-    const WindowSpec& spec = shell.windows["main"]->spec;
-    EXPECT_EQ(spec.title, "ZORVAN");
-    EXPECT_TRUE(spec.fullscreen);
-    EXPECT_NE(spec.pageScript.find(R"(window.__SERVER_URL__ = "https://play.example";)"),
+    const WindowPlan& plan = shell.windows["main"]->plan;
+    EXPECT_EQ(plan.title, "ZORVAN");
+    EXPECT_TRUE(plan.fullscreen);
+    EXPECT_NE(plan.pageScript.find(R"(window.__SERVER_URL__ = "https://play.example";)"),
               std::string::npos);
-    EXPECT_EQ(spec.webDataFolder, hostFolder() / "webview");
+    EXPECT_EQ(plan.webDataFolder, hostFolder() / "webview");
     EXPECT_TRUE(shell.trusted.trustsUrl("zorvan://app/zorvan.html"));
     EXPECT_TRUE(shell.trusted.trustsUrl("https://play.example/"));
     ASSERT_TRUE(shell.assets);
@@ -114,12 +114,12 @@ TEST_F(StartupTest, MultiInstanceModeSkipsTheInstanceGuardAndTheSavedFiles) {
     replaceWholeFile(hostFolder() / "window-size.json", R"({"w":1440,"h":900})");
     EXPECT_EQ(start(), 0);
     EXPECT_EQ(shell.registered, (std::vector<std::string>{"store", "thread 8388608"}));
-    const WindowSpec& spec = shell.windows["main"]->spec;
-    EXPECT_FALSE(spec.fullscreen);
-    EXPECT_EQ(spec.innerSize.width, 1024);
-    EXPECT_EQ(spec.title, "Two");
-    ASSERT_TRUE(spec.position);
-    EXPECT_EQ(spec.position->y, 50);
+    const WindowPlan& plan = shell.windows["main"]->plan;
+    EXPECT_FALSE(plan.fullscreen);
+    EXPECT_EQ(plan.innerSize.width, 1024);
+    EXPECT_EQ(plan.title, "Two");
+    ASSERT_TRUE(plan.position);
+    EXPECT_EQ(plan.position->y, 50);
 }
 
 TEST_F(StartupTest, ResizesFollowTheRuleAndAreSaved) {
@@ -147,7 +147,7 @@ TEST_F(StartupTest, PageCommandsReachTheHost) {
     start();
     shell.afterSetup = nullptr;
     start();  // the next start reads the choice
-    EXPECT_FALSE(shell.windows["main"]->spec.fullscreen);
+    EXPECT_FALSE(shell.windows["main"]->plan.fullscreen);
 }
 
 TEST_F(StartupTest, FailuresStopWithTheirMessages) {

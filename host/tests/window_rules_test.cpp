@@ -15,7 +15,7 @@ TEST(MainWindow, SingleInstanceFollowsTheSavedFiles) {
     HostFolder folder(temp.path());
     HostEnvironment env;
 
-    WindowSpec fresh = describeMainWindow(env, folder, "script");
+    WindowPlan fresh = describeMainWindow(env, folder, "script");
     EXPECT_EQ(fresh.label, "main");
     EXPECT_EQ(fresh.page, "zorvan.html");
     EXPECT_EQ(fresh.title, "ZORVAN");
@@ -30,7 +30,7 @@ TEST(MainWindow, SingleInstanceFollowsTheSavedFiles) {
 
     folder.writeDisplayMode(DisplayMode::Windowed);
     folder.writeWindowSize({1440, 900});
-    WindowSpec saved = describeMainWindow(env, folder, "");
+    WindowPlan saved = describeMainWindow(env, folder, "");
     EXPECT_FALSE(saved.fullscreen);
     EXPECT_EQ(saved.innerSize.width, 1440);
     EXPECT_EQ(saved.innerSize.height, 900);
@@ -46,13 +46,13 @@ TEST(MainWindow, MultiInstanceIgnoresTheSavedFiles) {
     env.windowPosition = Position{-50.5, 20};
     env.webDataFolder = temp.path() / "side";
 
-    WindowSpec spec = describeMainWindow(env, folder, "");
-    EXPECT_FALSE(spec.fullscreen);
-    EXPECT_EQ(spec.innerSize.width, 1024);
-    EXPECT_EQ(spec.innerSize.height, 640);
-    ASSERT_TRUE(spec.position);
-    EXPECT_EQ(spec.position->x, -50.5);
-    EXPECT_EQ(spec.webDataFolder, temp.path() / "side");
+    WindowPlan plan = describeMainWindow(env, folder, "");
+    EXPECT_FALSE(plan.fullscreen);
+    EXPECT_EQ(plan.innerSize.width, 1024);
+    EXPECT_EQ(plan.innerSize.height, 640);
+    ASSERT_TRUE(plan.position);
+    EXPECT_EQ(plan.position->x, -50.5);
+    EXPECT_EQ(plan.webDataFolder, temp.path() / "side");
 }
 
 TEST(ResizeRule, HoldsSixteenByTenAndSavesTheTargetHeight) {

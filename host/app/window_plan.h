@@ -9,7 +9,7 @@
 
 namespace zorvan::host {
 
-struct WindowSpec {
+struct WindowPlan {
     std::string label;
     std::string page;  // an embedded asset path, such as "zorvan.html"
     std::string title;
