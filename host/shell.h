@@ -77,6 +77,7 @@ class Shell {
     // The embedded pages, served under their own scheme; only pages of
     // trusted origins get the page script and may send commands.
     virtual void serveAssets(std::shared_ptr<const AssetTable> assets, OriginPolicy trusted) = 0;
+    // The handler runs on the user-interface thread; it may answer later, from any thread.
     virtual void onCommand(std::function<void(const PageMessage&, CommandReply)> handler) = 0;
     // Sends an event to every trusted page of the program; any thread.
     virtual void emit(const std::string& event, const nlohmann::ordered_json& payload) = 0;

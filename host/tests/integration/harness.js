@@ -184,25 +184,19 @@ function activeWindow() {
   return x('xdotool', ['getactivewindow']);
 }
 
-// Resident memory of a process, in KiB.
-function residentKiB(pid) {
+// One memory figure of a process from /proc, in KiB (0 when it is gone).
+function procKiB(pid, file, field) {
   try {
-    const m = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync('/proc/' + pid + '/status', 'utf8'));
+    const m = new RegExp(field + ':\\s+(\\d+) kB').exec(fs.readFileSync('/proc/' + pid + '/' + file, 'utf8'));
     return m ? Number(m[1]) : 0;
   } catch (err) {
     return 0;
   }
 }
 
-// Proportional memory of a process (shared pages split among their users), in KiB.
-function proportionalKiB(pid) {
-  try {
-    const m = /Pss:\s+(\d+) kB/.exec(fs.readFileSync('/proc/' + pid + '/smaps_rollup', 'utf8'));
-    return m ? Number(m[1]) : 0;
-  } catch (err) {
-    return 0;
-  }
-}
+// Resident memory, and proportional memory (shared pages split among their users).
+const residentKiB = (pid) => procKiB(pid, 'status', 'VmRSS');
+const proportionalKiB = (pid) => procKiB(pid, 'smaps_rollup', 'Pss');
 
 // The processes the host started (WebKit's web and network processes).
 function childrenOf(pid) {
