@@ -17,6 +17,9 @@ function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+// Thrown by a check when waiting longer cannot help.
+class HopelessWait extends Error {}
+
 // Polls until check() returns a truthy value, and returns it.
 async function until(what, check, timeoutMs = TIMEOUT_MS) {
   const deadline = Date.now() + timeoutMs;
@@ -26,6 +29,7 @@ async function until(what, check, timeoutMs = TIMEOUT_MS) {
       last = await check();
       if (last) return last;
     } catch (err) {
+      if (err instanceof HopelessWait) throw err;
       last = err;
     }
     if (Date.now() > deadline) throw new Error('timed out waiting for ' + what + ' (last: ' + last + ')');
@@ -116,7 +120,7 @@ class HostRun {
   async line(pattern, timeoutMs) {
     return until('a line matching ' + pattern, () => {
       if (this.exited && !this.lines.some((l) => pattern.test(l))) {
-        throw new Error('the host ended early: ' + JSON.stringify(this.exited) + '\n' + this.stderr);
+        throw new HopelessWait('the host ended early: ' + JSON.stringify(this.exited) + '\n' + this.stderr);
       }
       return this.lines.find((l) => pattern.test(l));
     }, timeoutMs);
@@ -132,13 +136,20 @@ class HostRun {
     return this.line(new RegExp('^\\[test\\] page-loaded \\d+ ' + urlPattern.source));
   }
 
-  // Runs an async function body in the page and returns its result.
-  async evaluate(body) {
+  // Starts an async function body in the page; returns the request's id.
+  request(body) {
     const id = String(this.nextId++);
     this.child.stdin.write('eval ' + id + ' ' + body.replace(/\n/g, ' ') + '\n');
+    return id;
+  }
+
+  // Runs an async function body in the page and returns its result.
+  async evaluate(body) {
+    const id = this.request(body);
     const reply = await until('the page to answer ' + id, () => {
-      if (this.exited) throw new Error('the host ended: ' + JSON.stringify(this.exited));
-      return this.results.get(id);
+      const answered = this.results.get(id);
+      if (!answered && this.exited) throw new HopelessWait('the host ended: ' + JSON.stringify(this.exited));
+      return answered;
     });
     if (!reply.ok) throw new Error(reply.text);
     return JSON.parse(reply.text);

@@ -132,7 +132,7 @@ test('set_display_mode saves the mode, applies it, tells the page, and the next 
   assert.deepEqual(await run.evaluate('return window.__seen'), [false, true]);
   await assert.rejects(run.evaluate('return zorvanDesktop.setDisplayMode()'), /mode/);
 
-  await run.evaluate('window.close(); return 0');  // the menu's Quit
+  run.request('window.close()');  // the menu's Quit; the program may end before answering
   assert.deepEqual(await run.exit, { code: 0, signal: null });
 
   const next = launch(where.env);
@@ -196,7 +196,7 @@ test('quitting is orderly: the page storage written just before is there at the 
   const where = home();
   const run = launch(where.env);
   await run.pageLoaded();
-  await run.evaluate('localStorage.setItem("kept", "across runs"); zorvanDesktop.quit(); return 0');
+  run.request('localStorage.setItem("kept", "across runs"); zorvanDesktop.quit()');
   assert.deepEqual(await run.exit, { code: 0, signal: null });
 
   const next = launch(where.env);
@@ -210,7 +210,7 @@ test('the automatic sign-in token is stored verbatim and never printed', async (
   const run = launch({ ...where.env, ZORVAN_AUTO_LOGIN: token });
   await run.pageLoaded();
   assert.equal(await run.evaluate('return localStorage.getItem("zorvan_token")'), token);
-  await run.evaluate('window.close(); return 0');
+  run.request('window.close()');
   await run.exit;
   assert.ok(!run.stdout.includes('tok"en') && !run.stderr.includes('tok"en'));
 });
