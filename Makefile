@@ -19,7 +19,9 @@ deps:
 
 build: native wasm
 
-native: deps
+# the page files are packed into the desktop program, so the engine's
+# WebAssembly build (web/bot/) comes first
+native: deps wasm
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -49,8 +51,8 @@ format:
 	npx eslint --fix .
 	@files=$$(git ls-files '*.cpp' '*.h'); if [ -n "$$files" ]; then clang-format -i $$files; fi
 
-# Until the desktop host lands, play in a browser at the printed address.
-play: build serve
+play: build
+	$(BUILD)/bin/zorvan
 
 serve: deps
 	@echo "Zorvan is served at http://127.0.0.1:$(PORT)/zorvan.html"

@@ -1,0 +1,84 @@
+#include "app/startup.h"
+
+#include <iostream>
+#include <random>
+
+#include "app/display_control.h"
+#include "app/host_commands.h"
+#include "app/page_script.h"
+#include "app/state_files.h"
+#include "app/update_status.h"
+#include "app/window_rules.h"
+
+namespace zorvan::host {
+namespace {
+
+int stop(const std::string& message) {
+    std::cerr << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
+std::string newCommandKey() {
+    std::random_device source;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (int i = 0; i < 32; ++i) key += kHex[source() & 15];
+    return key;
+}
+
+int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSettings& settings) {
+    const HostEnvironment env = readHostEnvironment(environment);
+
+    // facilities in order: the key-value store, the instance guard; exit,
+    // restart and the asset scheme are the shell's own
+    shell.keyValueStore();
+    if (!env.multiInstance) {
+        InstanceClaim claim =
+            shell.claimSingleInstance([&shell] { bringMainWindowForward(shell); });
+        if (claim == InstanceClaim::HandedOver) return 0;
+    }
+    UpdaterState updater;
+
+    std::optional<std::variant<AppContext, std::string>> made;
+    if (!shell.runOnThreadWithStack(kContextStackBytes,
+                                    [&] { made = createAppContext(settings); })) {
+        return stop("unable to create thread with 8MiB stack");
+    }
+    if (!made || std::holds_alternative<std::string>(*made)) {
+        return stop("the generated context failed during creation: " +
+                    (made ? std::get<std::string>(*made) : std::string("no result")));
+    }
+    const AppContext context = std::get<AppContext>(std::move(*made));
+
+    const HostFolder folder(shell.appDataFolder() / context.identifier);
+    const std::string commandKey = newCommandKey();
+    shell.serveAssets(context.assets, context.pagePolicy);
+    HostCommands commands(shell, folder, updater, context.pagePolicy, commandKey);
+    shell.onCommand([&commands](const PageMessage& message, CommandReply reply) {
+        commands.handle(message, reply);
+    });
+
+    auto setup = [&](std::string& error) {
+        PageScriptInputs script;
+        script.serverOrigin = context.serverOrigin;
+        script.autoLoginToken = env.autoLoginToken;
+        script.trustedOrigins = context.pagePolicy.trustedOrigins();
+        script.bridgeSource = desktopBridgeSource();
+        script.commandKey = commandKey;
+        const WindowPlan plan = describeMainWindow(env, folder, composePageScript(script));
+        if (shell.createWindow(plan, error) == nullptr) return false;
+        shell.onResized(kMainWindowLabel,
+                        [&folder](Window& window) { followResizeRule(window, folder); });
+        // The update check starts here once the updater is built; until then
+        // the status stays "none", as in multi-instance mode.
+        return true;
+    };
+    std::string error;
+    std::optional<int> code = shell.run(setup, error);
+    if (!code) return stop("error while running Relicor: " + error);
+    return *code;
+}
+
+}  // namespace zorvan::host

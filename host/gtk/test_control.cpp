@@ -1,0 +1,131 @@
+#include "gtk/test_control.h"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "gtk/web_window.h"
+
+namespace zorvan::host::gtk {
+namespace {
+
+struct Evaluation {
+    const TestControl* control;
+    std::string id;
+};
+
+void onEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Evaluation> evaluation(static_cast<Evaluation*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
+                                                                            result, &error);
+    if (value == nullptr) {
+        evaluation->control->say("error " + evaluation->id + " " +
+                                 (error ? error->message : "no result"));
+        if (error) g_error_free(error);
+        return;
+    }
+    char* text = jsc_value_to_string(value);
+    evaluation->control->say("result " + evaluation->id + " " + (text ? text : "null"));
+    g_free(text);
+    g_object_unref(value);
+}
+
+}  // namespace
+
+TestControl::TestControl(std::function<WebWindow*()> mainWindow)
+    : mainWindow_(std::move(mainWindow)) {
+    inputWatch_ = g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP),
+                                reinterpret_cast<GUnixFDSourceFunc>(&TestControl::onInput), this);
+}
+
+TestControl::~TestControl() {
+    if (inputWatch_ != 0) g_source_remove(inputWatch_);
+}
+
+long long TestControl::elapsedMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 started_)
+        .count();
+}
+
+void TestControl::say(const std::string& line) const {
+    std::cout << "[test] " << line << std::endl;
+}
+
+void TestControl::watch(WebWindow& window) {
+    GtkWidget* toplevel = GTK_WIDGET(window.gtkWindow());
+    g_signal_connect_after(
+        toplevel, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) {
+            auto* control = static_cast<TestControl*>(self);
+            if (!control->windowPainted_) {
+                control->windowPainted_ = true;
+                control->say("window-paint " + std::to_string(control->elapsedMs()));
+            }
+            return FALSE;
+        }),
+        this);
+    g_signal_connect_after(
+        window.view(), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) {
+            auto* control = static_cast<TestControl*>(self);
+            if (control->pageLoaded_ && !control->pagePainted_) {
+                control->pagePainted_ = true;
+                control->say("page-paint " + std::to_string(control->elapsedMs()));
+            }
+            return FALSE;
+        }),
+        this);
+    g_signal_connect(window.view(), "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+                         if (event != WEBKIT_LOAD_FINISHED) return;
+                         auto* control = static_cast<TestControl*>(self);
+                         control->pageLoaded_ = true;
+                         const char* uri = webkit_web_view_get_uri(view);
+                         control->say("page-loaded " + std::to_string(control->elapsedMs()) + " " +
+                                      (uri ? uri : ""));
+                         // a finished load always paints again
+                         gtk_widget_queue_draw(GTK_WIDGET(view));
+                     }),
+                     this);
+}
+
+int TestControl::onInput(int fd, unsigned /*condition*/, void* self) {
+    auto* control = static_cast<TestControl*>(self);
+    char buffer[4096];
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+        control->inputWatch_ = 0;
+        return G_SOURCE_REMOVE;  // stdin closed: no more requests
+    }
+    control->pending_.append(buffer, static_cast<std::size_t>(got));
+    std::size_t end;
+    while ((end = control->pending_.find('\n')) != std::string::npos) {
+        std::string line = control->pending_.substr(0, end);
+        control->pending_.erase(0, end + 1);
+        control->runLine(line);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void TestControl::runLine(const std::string& line) {
+    const std::string verb = "eval ";
+    if (line.rfind(verb, 0) != 0) return;
+    const std::size_t space = line.find(' ', verb.size());
+    if (space == std::string::npos) return;
+    std::string id = line.substr(verb.size(), space - verb.size());
+    std::string body = line.substr(space + 1);
+    WebWindow* window = mainWindow_();
+    if (window == nullptr || window->view() == nullptr) {
+        say("error " + id + " no main window");
+        return;
+    }
+    const std::string wrapped =
+        "const value = await (async () => {\n" + body +
+        "\n})();\nreturn JSON.stringify(value === undefined ? null : value);";
+    webkit_web_view_call_async_javascript_function(window->view(), wrapped.c_str(), -1, nullptr,
+                                                   nullptr, nullptr, nullptr, &onEvaluated,
+                                                   new Evaluation{this, id});
+}
+
+}  // namespace zorvan::host::gtk

@@ -1,0 +1,16 @@
+# Turns a text file into a C++ function returning it.
+#   cmake -DINPUT=file -DOUTPUT=file.cpp -DFUNCTION=name -DHEADER=header -P embed_text.cmake
+file(READ "${INPUT}" text)
+string(FIND "${text}" ")embedded_text\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${INPUT} contains the raw-string delimiter")
+endif()
+get_filename_component(name "${INPUT}" NAME)
+set(source "// Generated from ${name}; do not edit.\n#include \"${HEADER}\"\n\nnamespace zorvan::host {\n\nstd::string_view ${FUNCTION}() {\n    static constexpr char kText[] = R\"embedded_text(${text})embedded_text\";\n    return {kText, sizeof kText - 1};\n}\n\n}  // namespace zorvan::host\n")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" previous)
+  if(previous STREQUAL source)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${source}")
