@@ -15,6 +15,7 @@ struct PieceHashes {
         for (Sq s = 0; s < NSQ; ++s) {
             for (unsigned bits = 0; bits < 128; ++bits) {
                 const Piece p{static_cast<uint8_t>(bits | Piece::PRESENT)};
+                if (idx(p.type()) >= NTYPES) continue;  // no such piece byte
                 const uint64_t flags = (p.has_moved() ? 1 : 0) + (p.own_relicor() ? 2 : 0) +
                                        (p.enemy_relicor() ? 4 : 0);
                 const uint64_t values[4] = {static_cast<uint64_t>(s), letter[idx(p.type())],
