@@ -147,9 +147,17 @@ int run_match(const std::vector<std::string>& args) {
         } else {
             ++unfinished;
         }
-        std::printf("game %llu: a is %s, winner %s (%s) after %d plies\n",
-                    static_cast<unsigned long long>(game + 1),
-                    game % 2 == 0 ? "player1" : "player2", who, end, ply);
+        if (log) {
+            GameRecord last;
+            last.state = g;
+            std::fprintf(log, "%llu end %s\n", static_cast<unsigned long long>(game + 1),
+                         dump(state_to_json(last)).c_str());
+            std::fflush(log);
+        }
+        const Side a_side = game % 2 == 0 ? Side::Player1 : Side::Player2;
+        std::printf("game %llu: a is %s, winner %s (%s) after %d plies, ships a %d b %d\n",
+                    static_cast<unsigned long long>(game + 1), side_name(a_side), who, end, ply,
+                    g.board.side(a_side).count(), g.board.side(other(a_side)).count());
         std::fflush(stdout);
     }
     std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
