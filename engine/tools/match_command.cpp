@@ -70,19 +70,26 @@ int run_match(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> options;
     int a_level = -1, b_level = -1;
     uint64_t games = 0, ms = 0, seed_value = 0;
-    bool seeded = false, ok = read_options(args, {"a", "b", "games", "ms", "seed"}, options);
+    bool seeded = false, ok = read_options(args, {"a", "b", "games", "ms", "seed", "log"}, options);
     bool have_games = false, have_ms = false;
+    std::FILE* log = nullptr;
     for (const auto& [k, v] : options) {
         if (k == "a") ok = ok && read_player(v, a_level);
         if (k == "b") ok = ok && read_player(v, b_level);
         if (k == "games") ok = ok && (have_games = read_count(v, games));
         if (k == "ms") ok = ok && (have_ms = read_count(v, ms));
         if (k == "seed") ok = ok && (seeded = read_count(v, seed_value));
+        if (k == "log" && ok && !(log = std::fopen(v.c_str(), "w"))) {
+            std::fprintf(stderr, "cannot write %s\n", v.c_str());
+            return 2;
+        }
     }
     if (!ok || a_level < 0 || b_level < 0 || !have_games || !have_ms) {
         std::fprintf(stderr,
                      "usage: zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
-                     "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n");
+                     "                           [--log FILE]\n"
+                     "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n"
+                     "       FILE receives every move and each game's last position\n");
         return 2;
     }
 
@@ -120,6 +127,11 @@ int run_match(const std::vector<std::string>& args) {
                 end = "no answer";
                 break;
             }
+            if (log)
+                std::fprintf(log, "%llu %d %s %s%s%s\n", static_cast<unsigned long long>(game + 1),
+                             ply, side_name(side), sq_str(m->from).c_str(),
+                             m->kind == MoveKind::Pass ? "=" : (m->capture ? "x" : "-"),
+                             sq_str(m->to).c_str());
             g = apply(g, *m);
             if ((winner = decided_winner(g.board))) {
                 end = g.board.side(other(*winner)).none() ? "fleet" : "relicor";
@@ -135,12 +147,21 @@ int run_match(const std::vector<std::string>& args) {
         } else {
             ++unfinished;
         }
-        std::printf("game %llu: a is %s, winner %s (%s) after %d plies\n",
-                    static_cast<unsigned long long>(game + 1),
-                    game % 2 == 0 ? "player1" : "player2", who, end, ply);
+        if (log) {
+            GameRecord last;
+            last.state = g;
+            std::fprintf(log, "%llu end %s\n", static_cast<unsigned long long>(game + 1),
+                         dump(state_to_json(last)).c_str());
+            std::fflush(log);
+        }
+        const Side a_side = game % 2 == 0 ? Side::Player1 : Side::Player2;
+        std::printf("game %llu: a is %s, winner %s (%s) after %d plies, ships a %d b %d\n",
+                    static_cast<unsigned long long>(game + 1), side_name(a_side), who, end, ply,
+                    g.board.side(a_side).count(), g.board.side(other(a_side)).count());
         std::fflush(stdout);
     }
     std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
+    if (log) std::fclose(log);
     return 0;
 }
 
