@@ -60,6 +60,7 @@
   let cannotActReported = null;
   let botGameId = null;
   let random = Math.random;
+  // counts of the current match, for diagnostics and the timing figures
   const stats = { requests: 0, engineMoves: 0, fallbackMoves: 0, failedReplies: 0, workersBuilt: 0 };
   const gameSerials = new WeakMap();
   let nextSerial = 1;
@@ -322,7 +323,8 @@
     requestCounter += 1;
     const requestId = requestCounter;
     const timeLimitMs = Math.max(MIN_ENGINE_MS, Math.round(deadline - now() - CLIENT_RESERVE_MS));
-    pending.set(requestId, (move) => onAnswer(game, move));
+    const key = currentKey();
+    pending.set(requestId, (move) => onAnswer(game, key, move));
     stats.requests += 1;
     log('asking for a move, request ' + requestId + ', budget ' + timeLimitMs + ' ms');
     try {
@@ -338,11 +340,18 @@
     }
   }
 
-  function onAnswer(game, move) {
+  function onAnswer(game, key, move) {
     cancelStuckTimer();
     if (!liveBotTurn() || state() !== game) {
       disarmTurn();
       setThinking(false);
+      return;
+    }
+    if (currentKey() !== key) {
+      // ADA's turn was skipped while it thought and has come round again:
+      // the answer belongs to an old position, so this turn starts afresh
+      setThinking(false);
+      later(botPlay, 0);
       return;
     }
     if (!move) {
@@ -515,6 +524,7 @@
     const o = normaliseOptions(options);
     popup = o;
     difficulty = o.difficulty;
+    for (const key of Object.keys(stats)) stats[key] = 0;
     S.isLocalGame = false;
     S.isBotGame = true;
     S.isMultiplayer = false;
