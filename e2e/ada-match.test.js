@@ -1,0 +1,82 @@
+'use strict';
+// Games against ADA played by clicking the board: a whole game at EASY and
+// a short one at EXPERT. Every ADA answer must land within its think time
+// (plus the controller's 100 ms and the largest human-like pause), and the
+// page must stay responsive while ADA thinks: no main-thread task over 50 ms
+// starts during ADA's turns (the glow is off: its software-drawn frames are
+// the renderer's cost, not ADA's). Set ZORVAN_SCREENSHOTS to a folder to keep a
+// picture of the game in progress.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startServer, launch } = require('./support/browser.js');
+const { openAdaPage, playGame, playHumanMove } = require('./support/ada-match.js');
+const { seededRandom } = require('../web/tests/support/random.js');
+
+const BUILT = fs.existsSync(path.join(__dirname, '..', 'web', 'bot', 'engine.wasm'));
+const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
+const AFTER_MOVE_MS = 100;
+const LARGEST_PAUSE_MS = 700;
+
+function checkAnswers(result, level) {
+  assert.ok(result.answers.length > 0, 'ADA answered');
+  for (const ms of result.answers) {
+    assert.ok(ms <= result.thinkMs + AFTER_MOVE_MS + LARGEST_PAUSE_MS,
+      `ADA at ${level} answered in ${Math.round(ms)} ms (think time ${result.thinkMs} ms)`);
+  }
+  assert.equal(result.longTasksObserved, true, 'the browser reports long tasks');
+  assert.deepEqual(result.longDuringAda, [], 'no long main-thread task while ADA thinks');
+  assert.equal(result.stats.engineMoves + result.stats.fallbackMoves >= result.answers.length, true);
+}
+
+test('games against ADA by clicks', { skip: !BUILT && 'build the engine first (make build)' }, async (t) => {
+  const { server, base } = await startServer();
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+
+  await t.test('the start screen offers ADA at three levels', async () => {
+    const { page } = await openAdaPage(browser, base);
+    const labels = await page.$$eval('#start-entries button', (bs) => bs.map((b) => b.textContent));
+    assert.deepEqual(labels, ['EASY', 'STANDARD', 'EXPERT']);
+    assert.equal(await page.isHidden('#start-entries-empty'), true);
+    await page.close();
+  });
+
+  await t.test('a whole game at EASY, to its end', async () => {
+    const { page, errors } = await openAdaPage(browser, base);
+    const result = await playGame(page, { level: 1, seed: 11, glow: false });
+    assert.equal(result.final.gameOver, true, 'the game ended');
+    assert.equal(result.thinkMs, 500);
+    checkAnswers(result, 'EASY');
+    await page.waitForSelector('#circle-screen[data-screen="match-complete"].open', { timeout: 10000 });
+    assert.match(await page.textContent('#circle-screen'), /YOU WIN!|YOU LOSE/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  await t.test('a short game at EXPERT: every answer within its time', async () => {
+    const { page, errors } = await openAdaPage(browser, base);
+    const result = await playGame(page, {
+      level: 3, seed: 5, maxHumanMoves: 4, glow: false,
+      onHumanTurn: async (n) => {
+        assert.equal(await page.textContent('#turn-banner'), 'Your turn');
+        if (n === 2 && SHOTS) await page.screenshot({ path: path.join(SHOTS, 'ada-game-in-progress.png') });
+      },
+    });
+    assert.equal(result.thinkMs, 4000);
+    checkAnswers(result, 'EXPERT');
+    // while ADA thinks the status line says so, in the colour of ADA's side
+    if (!result.final.gameOver) {
+      await playHumanMove(page, seededRandom(1));
+      await page.waitForFunction(() => globalThis.ZorvanState.getState().botThinking, null, { polling: 10 });
+      assert.equal(await page.textContent('#turn-banner'), 'BOT CHALLENGER IS THINKING');
+      assert.equal(await page.evaluate(() => document.getElementById('turn-banner').style.color), 'var(--player2-color)');
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
