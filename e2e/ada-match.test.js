@@ -46,6 +46,23 @@ test('games against ADA by clicks', { skip: !BUILT && 'build the engine first (m
     await page.close();
   });
 
+  await t.test('the preview room starts a demo game at once: EXPERT, 5 minutes, one game', async () => {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (err) => errors.push(String(err)));
+    await page.goto(`${base}/zorvan.html?previewRoom=1`);
+    await page.waitForFunction(() => globalThis.ZorvanState && globalThis.ZorvanState.getState().isBotGame, null, { timeout: 10000 });
+    const room = await page.evaluate(() => ({
+      level: globalThis.ZorvanBot.difficulty(), mode: globalThis.ZorvanState.gameMode,
+      series: globalThis.ZorvanSeries.getSeriesInfo(),
+      startHidden: document.getElementById('start-screen').classList.contains('hidden'),
+    }));
+    assert.deepEqual([room.level, room.mode, room.series.length, room.series.clockBudgetMs, room.startHidden],
+      [3, 'turnClock', 1, 300000, true]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   await t.test('a whole game at EASY, to its end', async () => {
     const { page, errors } = await openAdaPage(browser, base);
     const result = await playGame(page, { level: 1, seed: 11, glow: false });

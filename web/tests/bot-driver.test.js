@@ -7,7 +7,6 @@ const { S, C, Bot, R, workers, requests, never, answerAfter, tick } = G;
 const QUIET = { type: 'move', from: 'r3-s0', to: 'r2-s0', capture: false };
 
 afterEach(G.endBotMatch);
-if (process.env.BOT_DEBUG) globalThis.__zorvanGeneralConfig = { debugMode: true };
 
 test('the pause and the engine budget come from the turn deadline', () => {
   const rows = [
@@ -332,4 +331,43 @@ test('the tutorial sets the level directly and botPlay creates the worker on its
   tick(25);
   assert.equal(requests.at(-1).message.difficulty, 1);
   assert.equal(Bot._hasWorker(), true);
+});
+
+test('"[Bot]" diagnostics reach the console only in debug mode', () => {
+  const lines = [];
+  const saved = { log: console.log, warn: console.warn };
+  console.log = (text) => lines.push(String(text));
+  console.warn = (text) => lines.push(String(text));
+  try {
+    for (const debugMode of [false, true]) {
+      lines.length = 0;
+      globalThis.__zorvanGeneralConfig = { debugMode };
+      G.startBotMatch({ level: 1, reply: never });
+      G.humanMovesThenAdaArms();
+      tick(500);
+      const tagged = lines.filter((l) => l.startsWith('[Bot] '));
+      if (debugMode) assert.ok(tagged.some((l) => /fallback move/.test(l)), 'the hard cap is reported');
+      else assert.deepEqual(tagged, []);
+      G.endBotMatch();
+    }
+  } finally {
+    Object.assign(console, saved);
+    delete globalThis.__zorvanGeneralConfig;
+  }
+});
+
+test('leaving the game room ends the bot game: no worker, no heartbeat, no turn', () => {
+  G.startBotMatch({ level: 1, reply: never });
+  G.humanMovesThenAdaArms();
+  tick(25);
+  C.leaveGameRoom();
+  assert.equal(workers[0].terminated, true);
+  assert.equal(Bot._hasWorker(), false);
+  assert.equal(Bot._turnDeadline(), 0);
+  assert.equal(S.isBotGame, false);
+  S.isBotGame = true; // even a bot flag set again gets no heartbeat
+  S.getState().turn = 'player2';
+  tick(6000);
+  assert.equal(requests.length, 1);
+  S.isBotGame = false;
 });
