@@ -78,6 +78,7 @@ test('a worker that never answers: the fallback move lands at the think time, a 
   assert.equal(S.getState().turn, 'player1', 'ADA moved at the hard cap');
   assert.equal(Bot.stats().fallbackMoves, 1);
   assert.equal(workers[0].terminated, true);
+  assert.equal(workers.length === 2 && !workers[1].terminated, true, 'a fresh worker starts for the next turn at once');
   assert.equal(S.getState().botThinking, false);
   const after = G.snapshot();
   const late = requests[0];

@@ -212,6 +212,14 @@
     cancelStuckTimer();
   }
 
+  // A fresh worker is built at once, not at the next request: starting the
+  // engine takes 100-600 ms, more than an EASY turn leaves it, so a worker
+  // built on demand would miss that turn too and be killed in its turn.
+  function rebuildWorker() {
+    terminateWorker();
+    ensureWorker();
+  }
+
   function stopPondering() {
     if (!worker) return;
     try {
@@ -236,7 +244,7 @@
       stuckTimer = null;
       warn('the bot worker has not answered; rebuilding it');
       setThinking(false);
-      terminateWorker();
+      rebuildWorker();
       later(() => {
         if (liveBotTurn()) botPlay();
       }, STUCK_RETRY_MS);
@@ -380,7 +388,7 @@
     setThinking(false);
     if (failedReplies > MAX_FAILED_REPLIES) {
       failedReplies = 0;
-      terminateWorker();
+      rebuildWorker();
       later(botPlay, retryDelay(REBUILD_RETRY_MS));
     } else {
       later(botPlay, retryDelay(RETRY_MS));
@@ -394,7 +402,7 @@
       return;
     }
     warn('no answer within ' + thinkMs() + ' ms: ADA plays the fallback move');
-    terminateWorker();
+    rebuildWorker();
     setThinking(false);
     failedReplies = 0;
     const move = Moves.chooseFallbackMove(botSide(), random);
