@@ -1,11 +1,15 @@
 #include "json_api.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "exchange.h"
 #include "game_json.h"
 #include "movegen.h"
 #include "node_id.h"
+#include "request_json.h"
+#include "root.h"
+#include "root_search.h"
 
 namespace zorvan {
 
@@ -45,6 +49,20 @@ std::string fail_see_zero(std::string_view) {
 std::string fail_nothing(std::string_view) {
     return "null";
 }
+std::string fail_no_move(std::string_view message) {
+    Json out = Json::object();
+    out["moveResult"] = nullptr;
+    out["error"] = std::string(message);
+    return dump(out);
+}
+std::string fail_empty_object(std::string_view) {
+    return "{}";
+}
+
+constexpr uint64_t COMPUTE_DEFAULT_MS = 3000;  // when the request names no budget
+constexpr uint64_t RANK_DEFAULT_MS = 5000;
+constexpr int64_t BENCH_DEADLINE_MS = 9000000;
+constexpr uint64_t BENCH_MAX_DEPTH = 64;
 
 const CallDef CALLS[] = {
     {{"init", 0}, [](Engine& e, const Args&) { return e.init(); }, fail_nothing},
@@ -60,6 +78,19 @@ const CallDef CALLS[] = {
     {{"best_capture", 2},
      [](Engine& e, const Args& a) { return e.best_capture(a[0], a[1]); },
      fail_see_zero},
+    {{"compute_move", 1},
+     [](Engine& e, const Args& a) { return e.compute_move(a[0]); },
+     fail_no_move},
+    {{"rank_moves", 1},
+     [](Engine& e, const Args& a) { return e.rank_moves(a[0]); },
+     fail_with_error},
+    {{"bench_fixed_depth", 2},
+     [](Engine& e, const Args& a) { return e.bench_fixed_depth(a[0], a[1]); },
+     fail_empty_object},
+    {{"search_stats", 0}, [](Engine& e, const Args&) { return e.search_stats(); }, fail_with_error},
+    {{"set_opening_book", 1},
+     [](Engine& e, const Args& a) { return e.set_opening_book(a[0]); },
+     fail_with_error},
 };
 
 }  // namespace
@@ -89,6 +120,10 @@ std::string Engine::call(std::string_view name, const std::vector<std::string>& 
     }
     return error_text("no engine call is named \"" + std::string(name) + "\"");
 }
+
+Engine::Engine() : Engine(system_clock()) {}
+
+Engine::Engine(const Clock& clock) : search_(clock) {}
 
 std::string Engine::init() {
     g_fault_reporter_installed = true;
@@ -174,6 +209,86 @@ std::string Engine::best_capture(std::string_view state, std::string_view side) 
     out["to"] = sq_str(best_to);
     out["see"] = best;
     return dump(out);
+}
+
+namespace {
+
+// A move as compute_move answers it: "capture" only when true.
+Json chosen_move_json(const MoveCmd& m) {
+    Json j = move_to_json(m);
+    if (!m.capture) j.erase("capture");
+    return j;
+}
+
+}  // namespace
+
+std::string Engine::compute_move(std::string_view request) {
+    SearchRequest r;
+    std::string error;
+    if (!read_request(request, r, error)) return fail_no_move(error);
+    MoveChoiceInput in;
+    in.position = &r.game.state;
+    in.bot = r.bot;
+    in.difficulty = r.difficulty;
+    in.time_limit_ms = r.time_limit_ms.value_or(COMPUTE_DEFAULT_MS);
+    in.seed = r.seed;
+    const std::optional<MoveCmd> m = compute_best_move(search_, rng_, book_, in);
+    Json out = Json::object();
+    out["moveResult"] = m ? chosen_move_json(*m) : Json(nullptr);
+    return dump(out);
+}
+
+std::string Engine::rank_moves(std::string_view request) {
+    SearchRequest r;
+    std::string error;
+    if (!read_request(request, r, error)) return error_text(error);
+    uint64_t limit = r.time_limit_ms.value_or(0);
+    if (limit == 0) limit = RANK_DEFAULT_MS;
+    const int64_t deadline =
+        search_.now() + static_cast<int64_t>(std::min<uint64_t>(limit, MAX_BUDGET_MS));
+    Json out = Json::array();
+    for (const ScoredMove& m :
+         rank_root_moves(search_, r.game.state, r.bot, r.difficulty, deadline)) {
+        Json j = move_to_json(m.move);
+        j["score"] = m.score;
+        out.push_back(std::move(j));
+    }
+    return dump(out);
+}
+
+std::string Engine::bench_fixed_depth(std::string_view request, std::string_view depth_text) {
+    SearchRequest r;
+    std::string error;
+    Json depth;
+    if (!read_request(request, r, error) || !parse_json(depth_text, depth, error) ||
+        !depth.is_number_unsigned() || depth.get<uint64_t>() > BENCH_MAX_DEPTH)
+        return fail_empty_object(error);
+    const int d = static_cast<int>(depth.get<uint64_t>());
+    GameState g(r.game.state.board);
+    g.board.to_move = r.bot;
+    search_.begin(r.bot, r.difficulty, search_.now() + BENCH_DEADLINE_MS);
+    search_.clear_tables();
+    search_.ctl.nominal_depth = d;
+    const Search::Result result = search_.minimax(g, d, -INF, INF, true, 0);
+    if (!search_.ctl.abort) search_.ctl.last_depth = d;
+    Json out = Json::object();
+    out["score"] = result.score;
+    out["nodes"] = search_.ctl.nodes;
+    return dump(out);
+}
+
+std::string Engine::search_stats() {
+    Json out = Json::object();
+    out["depth"] = search_.ctl.last_depth;
+    out["nodes"] = search_.ctl.nodes;
+    out["mctsNodes"] = search_.ctl.playout_nodes;
+    return dump(out);
+}
+
+std::string Engine::set_opening_book(std::string_view text) {
+    std::string error;
+    if (!book_.load(text, error)) return error_text(error);
+    return "null";
 }
 
 }  // namespace zorvan

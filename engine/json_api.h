@@ -3,18 +3,26 @@
 // call's empty result.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "book.h"
+#include "clock.h"
+#include "rng.h"
+#include "search.h"
+
 namespace zorvan {
 
-// One engine instance: the state that lives between calls. The search calls
-// (compute_move, rank_moves, bench_fixed_depth, search_stats,
-// set_opening_book) join the table in json_api.cpp with the search, and their
-// tables, controls and book live here.
+// One engine instance: the state that lives between calls, namely the
+// search's tables and controls, the random generator and the opening book.
 class Engine {
   public:
+    Engine();
+    // Deadlines and seeding read this clock, which must outlive the engine.
+    explicit Engine(const Clock& clock);
+
     // Runs the named call with its arguments as texts.
     std::string call(std::string_view name, const std::vector<std::string>& args);
 
@@ -24,6 +32,22 @@ class Engine {
                                 std::string_view kind);
     std::string attackers(std::string_view state, std::string_view node, std::string_view side);
     std::string best_capture(std::string_view state, std::string_view side);
+
+    std::string compute_move(std::string_view request);
+    std::string rank_moves(std::string_view request);
+    std::string bench_fixed_depth(std::string_view request, std::string_view depth);
+    std::string search_stats();
+    std::string set_opening_book(std::string_view text);
+
+    // Fewer nodes per search than the usual budget, for fuzzing and tests.
+    void set_node_limit(uint64_t nodes) { search_.ctl.max_nodes = nodes; }
+    const Rng& rng() const { return rng_; }
+    const OpeningBook& book() const { return book_; }
+
+  private:
+    Search search_;
+    Rng rng_;
+    OpeningBook book_;
 };
 
 // The calls `Engine::call` knows, with the number of arguments each takes.

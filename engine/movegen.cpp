@@ -120,6 +120,12 @@ BB get_pass_targets(const Board& b, Sq s) {
 std::vector<MoveCmd> get_all_moves_for_player(const GameState& g, Side side) {
     std::vector<MoveCmd> moves;
     moves.reserve(64);
+    get_all_moves_for_player(g, side, moves);
+    return moves;
+}
+
+void get_all_moves_for_player(const GameState& g, Side side, std::vector<MoveCmd>& moves) {
+    moves.clear();
     for_each_sq(g.board.side(side), [&](Sq from) {
         const ValidMoves& vm = g.valid_moves(from);
         const auto add = [&](MoveKind kind, bool capture) {
@@ -132,7 +138,6 @@ std::vector<MoveCmd> get_all_moves_for_player(const GameState& g, Side side) {
         for_each_sq(vm.captures, add(MoveKind::Move, true));
         for_each_sq(get_pass_targets(g.board, from), add(MoveKind::Pass, false));
     });
-    return moves;
 }
 
 uint64_t count_moves(const Board& b, Side side) {

@@ -25,6 +25,8 @@ BB get_pass_targets(const Board& b, Sq s);
 // its quiet moves, then its captures, then its passes, each by ascending
 // destination.
 std::vector<MoveCmd> get_all_moves_for_player(const GameState& g, Side side);
+// The same list written into `out`, whose storage is reused.
+void get_all_moves_for_player(const GameState& g, Side side, std::vector<MoveCmd>& out);
 
 // How many moves and passes `side` has: the length of its move list.
 uint64_t count_moves(const Board& b, Side side);

@@ -2,19 +2,39 @@
 // call (one value past the table names an unknown call) and whether the
 // argument count is forced to the call's own; the rest, split at newlines,
 // are the arguments. Every answer must be valid JSON.
+//
+// The searches run on a clock that moves 50 ms at every reading and with a
+// small node budget, so that any think time or depth ends quickly.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "clock.h"
 #include "game_json.h"
 #include "json_api.h"
 
 namespace {
 
+class FastClock final : public zorvan::Clock {
+  public:
+    int64_t now_ms() const override { return now_ += 50; }
+    int64_t wall_ms() const override { return now_; }
+
+  private:
+    mutable int64_t now_ = 0;
+};
+
+constexpr uint64_t FUZZ_NODE_LIMIT = 20000;
+
 zorvan::Engine& engine() {
-    static zorvan::Engine instance;
+    static FastClock clock;
+    static zorvan::Engine instance = [] {
+        zorvan::Engine e(clock);
+        e.set_node_limit(FUZZ_NODE_LIMIT);
+        return e;
+    }();
     return instance;
 }
 

@@ -4,10 +4,13 @@
 
 #include <cctype>
 
+#include "clocks.h"
 #include "game_json.h"
 
 namespace zorvan {
 namespace {
+
+using testing::ManualClock;
 
 Json parse(const std::string& text) {
     Json j;
@@ -230,6 +233,77 @@ TEST(Calls, ErrorMessagesAreAlwaysValidJson) {
             EXPECT_TRUE(parse_json(out, j, error)) << out;
         }
     }
+}
+
+const std::string START_REQUEST = std::string(R"({"type":"computeMove","botRole":"player2",)") +
+                                  R"("difficulty":2,"gameState":)" + MINIMAL + "}";
+
+std::string with(const std::string& key_value) {
+    return std::string(R"({"type":"computeMove","botRole":"player1","difficulty":2,)") + key_value +
+           R"(,"gameState":)" + MINIMAL + "}";
+}
+
+TEST(SearchCalls, RefuseUnreadableRequestsEachInItsOwnWay) {
+    ManualClock clock;
+    Engine e(clock);
+    const std::string refused[] = {
+        "not json",
+        "[1]",
+        R"({"botRole":"player1","difficulty":2,"gameState":{"turn":"player1","pieces":{}}})",
+        R"({"type":"computeMove","difficulty":2,"gameState":{"turn":"player1","pieces":{}}})",
+        R"({"type":"computeMove","botRole":"player1","gameState":{"turn":"player1","pieces":{}}})",
+        R"({"type":"computeMove","botRole":"player1","difficulty":2})",
+        R"({"type":"computeMove","botRole":"player1","difficulty":2,"gameState":{"pieces":{}}})",
+        with(R"("timeLimitMs":2.5)"),
+        with(R"("timeLimitMs":-1)"),
+        with(R"("timeLimitMs":"500")"),
+        with(R"("difficulty":-2)"),
+        with(R"("seed":1.5)"),
+        with(R"("requestId":"x")"),
+        with(R"("humanMove":"r3-s0")"),
+    };
+    for (const std::string& r : refused) {
+        const Json move = parse(e.compute_move(r));
+        EXPECT_TRUE(move["moveResult"].is_null()) << r;
+        EXPECT_TRUE(move["error"].is_string()) << r;
+        const Json ranked = parse(e.rank_moves(r));
+        EXPECT_EQ(ranked.size(), 1u) << r;
+        EXPECT_TRUE(ranked["error"].is_string()) << r;
+        EXPECT_EQ(e.bench_fixed_depth(r, "2"), "{}") << r;
+    }
+    for (const char* depth : {"-1", "2.5", "x", "65", ""})
+        EXPECT_EQ(e.bench_fixed_depth(START_REQUEST, depth), "{}") << depth;
+    EXPECT_EQ(parse(e.call("compute_move", {})).count("moveResult"), 1u);
+    EXPECT_EQ(e.call("bench_fixed_depth", {START_REQUEST}), "{}");
+}
+
+TEST(SearchCalls, AcceptTheWorkersFullRequest) {
+    ManualClock clock;
+    Engine e(clock);
+    const std::string r = with(
+        R"("requestId":17,"humanMove":{"type":"pass","from":"r1-s0","to":"r1-s1","which":"p1"},)"
+        R"("timeLimitMs":null,"seed":null)");
+    const Json move = parse(e.compute_move(r));
+    EXPECT_EQ(move.size(), 1u);
+    ASSERT_TRUE(move["moveResult"].is_object());
+    // "capture" is written only when true: the Bear's only capture is preferred here.
+    EXPECT_EQ(move["moveResult"].dump(),
+              R"({"type":"move","from":"r3-s0","to":"r3-s1","capture":true})");
+}
+
+TEST(SearchCalls, BenchAndStatsReportTheSearch) {
+    ManualClock clock;
+    Engine e(clock);
+    EXPECT_EQ(e.search_stats(), R"({"depth":0,"nodes":0,"mctsNodes":0})");
+    const Json bench = parse(e.bench_fixed_depth(START_REQUEST, "3"));
+    ASSERT_TRUE(bench["nodes"].is_number_unsigned());
+    EXPECT_GT(bench["nodes"].get<uint64_t>(), 1u);
+    const Json stats = parse(e.search_stats());
+    EXPECT_EQ(stats["depth"], 3);
+    EXPECT_EQ(stats["nodes"], bench["nodes"]);
+    EXPECT_EQ(stats["mctsNodes"], 0);
+    // The same search again gives the same signature.
+    EXPECT_EQ(parse(e.bench_fixed_depth(START_REQUEST, "3")), bench);
 }
 
 }  // namespace

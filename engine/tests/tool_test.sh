@@ -25,5 +25,13 @@ case "$(line 5)" in '{"error":"legal_moves takes 2 arguments'*) ;; *) fail "line
 [ "$("$tool" perft 3 | tail -n 1)" = 23900 ] || fail "perft 3"
 [ "$("$tool" perft 2 player2 | tail -n 1)" = 784 ] || fail "perft 2 player2"
 if "$tool" perft x >/dev/null 2>&1; then fail "perft x accepted"; fi
+bench=$("$tool" bench | tail -n 1)
+case "$bench" in "nodes "*" nps "*) ;; *) fail "bench: $bench" ;; esac
+match=$("$tool" match --a easy --b random --games 2 --ms 160 --seed 3 | tail -n 1)
+case "$match" in "a "*" b "*" unfinished "*) ;; *) fail "match: $match" ;; esac
+if "$tool" match --a easy --games 2 --ms 100 >/dev/null 2>&1; then fail "match without --b accepted"; fi
+if "$tool" match --a easy --b hard --games 2 --ms 100 >/dev/null 2>&1; then fail "match --b hard accepted"; fi
+[ "$("$tool" timing --positions | head -n 1 | cut -c1-22)" = '{"type":"computeMove",' ] || fail "timing --positions"
+
 if "$tool" compute_everything </dev/null >/dev/null 2>&1; then fail "unknown call accepted"; fi
 echo "zorvan-engine tool: ok"

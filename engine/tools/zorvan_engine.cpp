@@ -4,6 +4,11 @@
 //                                            one JSON result per output line
 //   zorvan-engine perft DEPTH [player1|player2]
 //                                            move-tree size from the standard setup
+//   zorvan-engine bench                      the fixed search bench: "nodes N nps X"
+//   zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]
+//                                            self-play: "a W b L unfinished U"
+//   zorvan-engine timing [--budgets B,...] [--calls N,...] | --positions
+//                                            compute_move's time against its budget
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands.h"
 #include "game_json.h"
 #include "json_api.h"
 #include "movegen.h"
@@ -87,6 +93,9 @@ void usage() {
     std::fprintf(stderr,
                  "usage: zorvan-engine CALL          (reads one JSON array of arguments per line)\n"
                  "       zorvan-engine perft DEPTH [player1|player2]\n"
+                 "       zorvan-engine bench\n"
+                 "       zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
+                 "       zorvan-engine timing [--budgets B,...] [--calls N,...] | --positions\n"
                  "calls:");
     for (const CallInfo& c : engine_calls()) std::fprintf(stderr, " %s", c.name);
     std::fprintf(stderr, "\n");
@@ -102,6 +111,10 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     if (command == "perft") return run_perft(argc, argv);
+    const std::vector<std::string> rest(argv + 2, argv + argc);
+    if (command == "bench") return tool::run_bench(rest);
+    if (command == "match") return tool::run_match(rest);
+    if (command == "timing") return tool::run_timing(rest);
     for (const CallInfo& c : engine_calls())
         if (command == c.name) return run_call(command);
     usage();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench_set.h"
 #include "json_api.h"
 #include "movegen.h"
 
@@ -56,10 +57,36 @@ EMSCRIPTEN_KEEPALIVE const char* best_capture(const char* state, const char* sid
     return keep(engine().best_capture(text(state), text(side)));
 }
 
+EMSCRIPTEN_KEEPALIVE const char* compute_move(const char* request) {
+    return keep(engine().compute_move(text(request)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* rank_moves(const char* request) {
+    return keep(engine().rank_moves(text(request)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* bench_fixed_depth(const char* request, const char* depth) {
+    return keep(engine().bench_fixed_depth(text(request), text(depth)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* search_stats() {
+    return keep(engine().search_stats());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* set_opening_book(const char* book) {
+    return keep(engine().set_opening_book(text(book)));
+}
+
 // Benchmark hook, not part of the call interface: perft from the standard
 // setup (side 1 or 2 first), as a double so JavaScript reads it exactly.
 EMSCRIPTEN_KEEPALIVE double perft_standard(int depth, int side) {
     const zorvan::Side first = side == 2 ? zorvan::Side::Player2 : zorvan::Side::Player1;
     return static_cast<double>(zorvan::perft(zorvan::standard_setup(first), depth));
+}
+
+// Benchmark hook, not part of the call interface: the fixed search bench as
+// a JSON list of {"name", "request", "depth"}, the same as the native tool's.
+EMSCRIPTEN_KEEPALIVE const char* bench_positions() {
+    return keep(zorvan::bench_set_json());
 }
 }

@@ -1,0 +1,29 @@
+// The request object of the search calls: the game state, the side the
+// engine moves for, the difficulty and the optional think budget and seed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game_json.h"
+#include "types.h"
+
+namespace zorvan {
+
+struct SearchRequest {
+    GameRecord game;
+    Side bot = Side::Player2;
+    int difficulty = 2;                     // values above 1000 read as 1000
+    std::optional<uint64_t> time_limit_ms;  // absent or null: the call's own default
+    std::optional<uint64_t> seed;           // replaces the clock when reseeding
+};
+
+// Required: "type" (a text, not interpreted), "gameState", "botRole" (a
+// text) and "difficulty" (an unsigned integer). Optional, each possibly
+// null: "requestId" (unsigned), "humanMove" (an object, not used),
+// "timeLimitMs" and "seed" (unsigned). On failure returns false with a message.
+bool read_request(std::string_view text, SearchRequest& out, std::string& error);
+
+}  // namespace zorvan

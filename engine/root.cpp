@@ -1,0 +1,140 @@
+#include "root.h"
+
+#include <cstdlib>
+
+#include "development.h"
+#include "evaluate.h"
+#include "exchange.h"
+#include "movegen.h"
+#include "outcome.h"
+#include "playout.h"
+#include "root_search.h"
+#include "tt.h"
+
+namespace zorvan {
+
+namespace {
+
+// Raises candidates that keep the own carrier covered and lowers those that
+// leave it exposed, the more so the nearer the hub it stands.
+void adjust_for_exposure(Search& s, const GameState& g, std::vector<ScoredMove>& candidates) {
+    const Board& b = g.board;
+    const Side bot = s.ctl.bot, enemy = other(bot);
+    if (s.ctl.deadline - s.now() <= EXPOSURE_START_MS) return;
+    const Sq c = native_carrier(b, bot);
+    if (c == NO_SQ) return;
+    const int a0 = count_attackers(b, c, enemy);
+    const int g0 = count_guards(b, c, bot);
+    const int r = ring_of(c);
+    bool out_of_time = false;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i > 0 && !out_of_time) out_of_time = s.ctl.deadline - s.now() < EXPOSURE_STOP_MS;
+        if (out_of_time) break;
+        const MoveCmd& m = candidates[i].move;
+        if (m.from == c) continue;
+        const Board after = m.kind == MoveKind::Pass ? apply_pass_move(b, m.from, m.to)
+                                                     : apply_move(b, m.from, m.to);
+        const int a1 = count_attackers(after, c, enemy);
+        const int g1 = count_guards(after, c, bot);
+        int adjust = 0;
+        if (a0 > 0) {
+            if (a1 == 0)
+                adjust += 1000000;
+            else if (a1 < a0)
+                adjust += 500000;
+            else if (a1 == a0 && !m.capture)
+                adjust -= 400000;
+        }
+        if (a1 > a0) adjust -= a1 * 500000;
+        if (m.capture && g1 < g0 && a0 > 0) adjust -= 200000;
+        if (r <= 1 && g1 == 0) adjust -= 700000;
+        if (r == 0 && a1 > 0) adjust -= 3000000;
+        if (r <= 2 && g1 < 2) adjust -= 200000;
+        if (r <= 3 && g1 < 3) {
+            if (r <= 1 && g1 <= 1) adjust -= 400000;
+            if (r <= 2 && g1 == 0) adjust -= 300000;
+        }
+        candidates[i].score += adjust;
+    }
+    sort_scored(candidates);
+}
+
+// While early, one of the moves scoring within EARLY_OPEN_MARGIN of the best,
+// the better ones more often.
+MoveCmd early_pick(std::vector<ScoredMove> scores, Rng& rng) {
+    sort_scored(scores);
+    size_t count = 1;
+    while (count < scores.size() && scores[count].score >= scores[0].score - EARLY_OPEN_MARGIN)
+        ++count;
+    return scores[rng.weighted_below(count)].move;
+}
+
+}  // namespace
+
+int64_t default_budget_ms(int difficulty) {
+    return difficulty == 1 ? 1500 : difficulty == 3 ? 7500 : 3500;
+}
+
+int64_t call_budget_ms(int difficulty, uint64_t time_limit_ms) {
+    if (time_limit_ms == 0) return default_budget_ms(difficulty);
+    if (time_limit_ms > static_cast<uint64_t>(MAX_BUDGET_MS)) return MAX_BUDGET_MS;
+    return std::max(static_cast<int64_t>(time_limit_ms), MIN_BUDGET_MS);
+}
+
+std::optional<MoveCmd> compute_best_move(Search& s, Rng& rng, const OpeningBook& book,
+                                         const MoveChoiceInput& in) {
+    const GameState& g = *in.position;
+    const Board& b = g.board;
+    const Side bot = in.bot;
+
+    // The deadline comes first: everything below counts against the budget.
+    const int64_t start = s.now();
+    const uint64_t start_wall = static_cast<uint64_t>(s.ctl.clock->wall_ms());
+    s.begin(bot, in.difficulty,
+            start + call_budget_ms(in.difficulty, in.time_limit_ms) - SAFETY_MS);
+
+    const std::vector<MoveCmd> moves = get_all_moves_for_player(g, bot);
+    if (moves.empty()) return std::nullopt;
+    if (moves.size() == 1) return moves.front();
+
+    // The Relicor home, the enemy's carrier taken on the hub, or its last
+    // ship taken: the game is won, whatever else is on the board.
+    for (const MoveCmd& m : moves)
+        if (wins_at_once(b, m)) return m;
+
+    rng.reseed(in.seed ? *in.seed : start_wall, tt_key(b));
+    const int unmoved = count_unmoved(b);
+    const bool early = unmoved >= EARLY_NOISE_UNMOVED;
+
+    if (const auto m = book_move(book, g, moves, early, rng)) return m;
+
+    // Develop before passing; the threshold varies the turn of the first pass.
+    const int opening_threshold = EARLY_NOISE_UNMOVED + static_cast<int>(rng.below(5));
+    std::vector<MoveCmd> candidates = unmoved >= opening_threshold ? without_passes(moves) : moves;
+    candidates = filter_carrier_hangs(g, bot, candidates);
+
+    // Seize the enemy's Relicor when it is safe to, and when the enemy cannot
+    // answer by winning on the spot.
+    for (const MoveCmd& m : candidates)
+        if (seizes_relicor(b, m) && !wins_in_one(apply(g, m), other(bot))) return m;
+
+    if (b.piece_count() <= ENDGAME_PIECES) return endgame_solver(s, g, candidates).best;
+
+    if (in.difficulty >= 3)
+        if (const auto m = playout_search(s, g, candidates, early, rng)) return m;
+
+    s.clear_tables();
+    std::vector<ScoredMove> scored;
+    s.order(candidates, g, 0, scored);
+    adjust_for_exposure(s, g, scored);
+    std::vector<MoveCmd> ordered;
+    for (const ScoredMove& m : scored) ordered.push_back(m.move);
+
+    const RootResult r = root_search(s, g, ordered);
+    // A forced line is never randomised away.
+    if (early && r.scores.size() > 1 && std::abs(r.score) <= MATE_THRESHOLD)
+        return early_pick(r.scores, rng);
+    return r.best;
+}
+
+}  // namespace zorvan

@@ -1,0 +1,48 @@
+// ADA's move choice: the time budget of each difficulty, wins and seizures
+// taken without searching, the book, the shaping of the candidate list, and
+// which search decides, with some variety in the first turns.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "book.h"
+#include "position.h"
+#include "rng.h"
+#include "search.h"
+#include "types.h"
+
+namespace zorvan {
+
+constexpr int64_t SAFETY_MS = 80;  // kept back for returning the answer
+constexpr int64_t MIN_BUDGET_MS = 2 * SAFETY_MS;
+constexpr int EARLY_OPEN_MARGIN = 400;  // how far below the best an early move may score
+constexpr int ENDGAME_PIECES = 5;       // boards this small go to the endgame solver
+// No budget beyond a day: keeps deadline arithmetic far from overflow.
+constexpr int64_t MAX_BUDGET_MS = 24LL * 60 * 60 * 1000;
+
+// 1,500 ms at Easy, 7,500 at Expert, 3,500 for anything else.
+int64_t default_budget_ms(int difficulty);
+// The budget of one call: the difficulty's default for a limit of 0,
+// otherwise the limit, at least MIN_BUDGET_MS.
+int64_t call_budget_ms(int difficulty, uint64_t time_limit_ms);
+
+// Fewer than this many milliseconds before the deadline: no exposure
+// adjustment at all, or none for further candidates.
+constexpr int64_t EXPOSURE_START_MS = 500;
+constexpr int64_t EXPOSURE_STOP_MS = 20;
+
+struct MoveChoiceInput {
+    const GameState* position = nullptr;
+    Side bot = Side::Player2;
+    int difficulty = 2;
+    uint64_t time_limit_ms = 0;
+    std::optional<uint64_t> seed;  // stands in for the start time when reseeding
+};
+
+// The bot's move, or nothing when it has no legal move. The whole call,
+// move generation and filters included, stays within the budget.
+std::optional<MoveCmd> compute_best_move(Search& s, Rng& rng, const OpeningBook& book,
+                                         const MoveChoiceInput& in);
+
+}  // namespace zorvan

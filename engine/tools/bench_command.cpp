@@ -1,0 +1,57 @@
+// zorvan-engine bench: every bench position searched to its fixed depth.
+#include <chrono>
+#include <cstdio>
+
+#include "bench_set.h"
+#include "commands.h"
+#include "game_json.h"
+#include "json_api.h"
+
+namespace zorvan::tool {
+
+int run_bench(const std::vector<std::string>& args) {
+    if (!args.empty()) {
+        std::fprintf(stderr, "usage: zorvan-engine bench\n");
+        return 2;
+    }
+    Engine engine;
+    uint64_t total_nodes = 0;
+    double total_seconds = 0;
+    for (const BenchPosition& p : bench_set()) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string answer = engine.bench_fixed_depth(p.request, std::to_string(p.depth));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Json result;
+        std::string error;
+        if (!parse_json(answer, result, error) || !result.contains("nodes")) {
+            std::fprintf(stderr, "bench position \"%s\" failed: %s\n", p.name, answer.c_str());
+            return 1;
+        }
+        const uint64_t nodes = result["nodes"].get<uint64_t>();
+        total_nodes += nodes;
+        total_seconds += seconds;
+        std::printf("%-20s depth %2d  score %9d  nodes %10llu  %8.1f ms\n", p.name, p.depth,
+                    result["score"].get<int>(), static_cast<unsigned long long>(nodes),
+                    seconds * 1000);
+    }
+    std::printf("nodes %llu nps %.0f\n", static_cast<unsigned long long>(total_nodes),
+                total_seconds > 0 ? total_nodes / total_seconds : 0.0);
+    return 0;
+}
+
+bool read_options(const std::vector<std::string>& args, const std::vector<std::string>& known,
+                  std::vector<std::pair<std::string, std::string>>& out) {
+    for (size_t i = 0; i < args.size(); i += 2) {
+        bool ok = false;
+        for (const std::string& k : known) ok = ok || args[i] == "--" + k;
+        if (!ok || i + 1 >= args.size()) {
+            std::fprintf(stderr, "unknown or incomplete option \"%s\"\n", args[i].c_str());
+            return false;
+        }
+        out.push_back({args[i].substr(2), args[i + 1]});
+    }
+    return true;
+}
+
+}  // namespace zorvan::tool

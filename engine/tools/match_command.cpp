@@ -1,0 +1,147 @@
+// zorvan-engine match: two players, each a difficulty of ADA or a random
+// mover, play each other through compute_move, colours alternating, each game
+// to a Relicor or fleet win or the ply cap.
+#include <cstdio>
+#include <optional>
+#include <random>
+
+#include "commands.h"
+#include "game_json.h"
+#include "json_api.h"
+#include "movegen.h"
+#include "node_id.h"
+#include "outcome.h"
+
+namespace zorvan::tool {
+
+namespace {
+
+constexpr int PLY_CAP = 300;
+constexpr int RANDOM_MOVER = 0;
+
+struct Player {
+    int difficulty;  // RANDOM_MOVER for the random mover
+    Engine engine;
+};
+
+bool read_player(const std::string& text, int& out) {
+    if (text == "random") return out = RANDOM_MOVER, true;
+    if (text == "easy" || text == "1") return out = 1, true;
+    if (text == "standard" || text == "2") return out = 2, true;
+    if (text == "expert" || text == "3") return out = 3, true;
+    return false;
+}
+
+bool read_count(const std::string& text, uint64_t& out) {
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out = std::stoull(text);
+    return true;
+}
+
+std::optional<MoveCmd> engine_move(Player& p, const GameState& g, Side side, uint64_t ms,
+                                   std::optional<uint64_t> seed) {
+    GameRecord record;
+    record.state = g;
+    Json request = Json::object();
+    request["type"] = "computeMove";
+    request["gameState"] = state_to_json(record);
+    request["botRole"] = side_name(side);
+    request["difficulty"] = p.difficulty;
+    request["timeLimitMs"] = ms;
+    if (seed) request["seed"] = *seed;
+    Json answer;
+    std::string error;
+    if (!parse_json(p.engine.compute_move(dump(request)), answer, error)) return std::nullopt;
+    const Json& m = answer["moveResult"];
+    if (!m.is_object()) return std::nullopt;
+    MoveCmd move;
+    move.kind = m["type"] == "pass" ? MoveKind::Pass : MoveKind::Move;
+    move.from = static_cast<uint8_t>(str_sq(m["from"].get<std::string>()));
+    move.to = static_cast<uint8_t>(str_sq(m["to"].get<std::string>()));
+    move.capture = m.value("capture", false);
+    return move;
+}
+
+}  // namespace
+
+int run_match(const std::vector<std::string>& args) {
+    std::vector<std::pair<std::string, std::string>> options;
+    int a_level = -1, b_level = -1;
+    uint64_t games = 0, ms = 0, seed_value = 0;
+    bool seeded = false, ok = read_options(args, {"a", "b", "games", "ms", "seed"}, options);
+    bool have_games = false, have_ms = false;
+    for (const auto& [k, v] : options) {
+        if (k == "a") ok = ok && read_player(v, a_level);
+        if (k == "b") ok = ok && read_player(v, b_level);
+        if (k == "games") ok = ok && (have_games = read_count(v, games));
+        if (k == "ms") ok = ok && (have_ms = read_count(v, ms));
+        if (k == "seed") ok = ok && (seeded = read_count(v, seed_value));
+    }
+    if (!ok || a_level < 0 || b_level < 0 || !have_games || !have_ms) {
+        std::fprintf(stderr,
+                     "usage: zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
+                     "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n");
+        return 2;
+    }
+
+    Player a{a_level, Engine()}, b{b_level, Engine()};
+    std::mt19937_64 random_mover(seeded ? seed_value : std::random_device()());
+    int a_wins = 0, b_wins = 0, unfinished = 0;
+    for (uint64_t game = 0; game < games; ++game) {
+        // a has player1 in even games; player1 always moves first.
+        Player* by_side[2] = {game % 2 == 0 ? &a : &b, game % 2 == 0 ? &b : &a};
+        GameState g(standard_setup(Side::Player1));
+        std::optional<Side> winner;
+        int ply = 0;
+        const char* end = "ply cap";
+        for (; ply < PLY_CAP; ++ply) {
+            const Side side = g.to_move();
+            Player& p = *by_side[idx(side)];
+            const std::vector<MoveCmd> legal = get_all_moves_for_player(g, side);
+            std::optional<MoveCmd> m;
+            if (legal.empty()) {
+                end = "no move";
+                break;
+            }
+            if (p.difficulty == RANDOM_MOVER) {
+                m = legal[random_mover() % legal.size()];
+            } else {
+                std::optional<uint64_t> seed;
+                if (seeded) seed = seed_value * 1000003 + game * 1000 + static_cast<uint64_t>(ply);
+                m = engine_move(p, g, side, ms, seed);
+            }
+            bool is_legal = false;
+            for (const MoveCmd& l : legal) is_legal = is_legal || (m && l == *m);
+            if (!is_legal) {
+                std::fprintf(stderr, "game %llu ply %d: %s answered no legal move\n",
+                             static_cast<unsigned long long>(game + 1), ply, side_name(side));
+                end = "no answer";
+                break;
+            }
+            g = apply(g, *m);
+            if ((winner = decided_winner(g.board))) {
+                end = g.board.side(other(*winner)).none() ? "fleet" : "relicor";
+                ++ply;
+                break;
+            }
+        }
+        const char* who = "nobody";
+        if (winner) {
+            const bool a_won = by_side[idx(*winner)] == &a;
+            (a_won ? a_wins : b_wins) += 1;
+            who = a_won ? "a" : "b";
+        } else {
+            ++unfinished;
+        }
+        std::printf("game %llu: a is %s, winner %s (%s) after %d plies\n",
+                    static_cast<unsigned long long>(game + 1),
+                    game % 2 == 0 ? "player1" : "player2", who, end, ply);
+        std::fflush(stdout);
+    }
+    std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
+    return 0;
+}
+
+}  // namespace zorvan::tool
