@@ -3,8 +3,9 @@
 // a short one at EXPERT. Every ADA answer must land within its think time
 // (plus the controller's 100 ms and the largest human-like pause), and the
 // page must stay responsive while ADA thinks: no main-thread task over 50 ms
-// starts during ADA's turns (the glow is off: its software-drawn frames are
-// the renderer's cost, not ADA's). Set ZORVAN_SCREENSHOTS to a folder to keep a
+// starts during ADA's turns. The glow and the endless ring animations are
+// off there: headless Chromium draws them in software, 15-30 ms a frame,
+// whoever is thinking. Set ZORVAN_SCREENSHOTS to a folder to keep a
 // picture of the game in progress.
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -64,7 +65,7 @@ test('games against ADA by clicks', { skip: !BUILT && 'build the engine first (m
   });
 
   await t.test('a whole game at EASY, to its end', async () => {
-    const { page, errors } = await openAdaPage(browser, base);
+    const { page, errors } = await openAdaPage(browser, base, { stillBoard: true });
     const result = await playGame(page, { level: 1, seed: 11, glow: false });
     assert.equal(result.final.gameOver, true, 'the game ended');
     assert.equal(result.thinkMs, 500);
@@ -76,7 +77,7 @@ test('games against ADA by clicks', { skip: !BUILT && 'build the engine first (m
   });
 
   await t.test('a short game at EXPERT: every answer within its time', async () => {
-    const { page, errors } = await openAdaPage(browser, base);
+    const { page, errors } = await openAdaPage(browser, base, { stillBoard: true });
     const result = await playGame(page, {
       level: 3, seed: 5, maxHumanMoves: 4, glow: false,
       onHumanTurn: async (n) => {

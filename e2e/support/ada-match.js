@@ -27,8 +27,36 @@ function recordTurns() {
   globalThis.ZorvanEvents.on('turnChange', (d) => globalThis.__turns.push({ side: d.newPlayer, at: performance.now() }));
 }
 
-async function openAdaPage(browser, base, { debug = false } = {}) {
+// Presets edited on their way to the page.
+async function rewritePreset(page, name, edit) {
+  await page.route(`**/presets/${name}*`, async (route) => {
+    const response = await route.fetch();
+    const preset = JSON.parse(await response.text());
+    edit(preset);
+    await route.fulfill({ response, body: JSON.stringify(preset) });
+  });
+}
+
+// A still board stops the presentation's endless animations (the spinning
+// Relicor rings, hub and Star halos), which repaint the board every frame
+// whoever is thinking; what then runs on the main thread during ADA's turns
+// is ADA's own work and the painting of its move.
+async function stillBoardPresets(page) {
+  await rewritePreset(page, 'piece-config.json', (preset) => {
+    for (const key of ['relicorindicator', 'supernova', 'superstar']) {
+      for (const table of Object.values(preset)) {
+        if (table && typeof table === 'object' && table[key] && typeof table[key] === 'object') table[key].spinSpeed = 0;
+      }
+    }
+  });
+  await rewritePreset(page, 'general-config.json', (preset) => {
+    preset.centerSpinSpeed = 0;
+  });
+}
+
+async function openAdaPage(browser, base, { debug = false, stillBoard = false } = {}) {
   const page = await browser.newPage();
+  if (stillBoard) await stillBoardPresets(page);
   const errors = [];
   page.on('pageerror', (err) => errors.push(String(err)));
   page.on('console', (msg) => {
