@@ -7,7 +7,10 @@
 // main-thread tasks seen during ADA's turns.
 //
 //   node scripts/ada-figures.js [easy] [standard] [expert] [--seed N]
-//                               [--no-glow] [--screenshot DIR]
+//                               [--no-glow] [--still] [--screenshot DIR]
+//
+// --still stops the endless ring animations, so the long tasks left are
+// ADA's own work and the painting of its moves.
 //
 // Needs the engine built (make wasm).
 const path = require('node:path');
@@ -18,12 +21,13 @@ const LEVELS = { easy: 1, standard: 2, expert: 3 };
 const MAX_HUMAN_MOVES = 150;
 
 function parseArgs(argv) {
-  const out = { levels: [], seed: 1, glow: true, screenshot: '' };
+  const out = { levels: [], seed: 1, glow: true, still: false, screenshot: '' };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a in LEVELS) out.levels.push(a);
     else if (a === '--seed') out.seed = Number(argv[++i]) || 1;
     else if (a === '--no-glow') out.glow = false;
+    else if (a === '--still') out.still = true;
     else if (a === '--screenshot') out.screenshot = argv[++i] || '';
     else throw new Error('unknown argument ' + a);
   }
@@ -38,10 +42,11 @@ async function main() {
   const { server, base } = await startServer();
   const browser = await launch();
   try {
-    console.log(`ADA answer times, one full game per level (seed ${args.seed}, glow ${args.glow ? 'on' : 'off'})`);
+    console.log(`ADA answer times, one full game per level (seed ${args.seed}, glow ${args.glow ? 'on' : 'off'}` +
+      `${args.still ? ', still board' : ''})`);
     console.log('level     think   answers  median   worst    engine/fallback  long tasks>50ms  result');
     for (const name of args.levels) {
-      const { page, errors } = await openAdaPage(browser, base);
+      const { page, errors } = await openAdaPage(browser, base, { stillBoard: args.still });
       const result = await playGame(page, {
         level: LEVELS[name], seed: args.seed, maxHumanMoves: MAX_HUMAN_MOVES, glow: args.glow,
         onHumanTurn: async (n) => {
