@@ -3,7 +3,9 @@
 // a short one at EXPERT. Every ADA answer must land within its think time
 // (plus the controller's 100 ms and the largest human-like pause), and the
 // page must stay responsive while ADA thinks: no main-thread task over 50 ms
-// starts during ADA's turns. The glow and the endless ring animations are
+// starts during ADA's turns. Long tasks are observed in the page and timed
+// on the processor from a trace, so a thread that a busy machine merely
+// descheduled does not count. The glow and the endless ring animations are
 // off there: headless Chromium draws them in software, 15-30 ms a frame,
 // whoever is thinking. Set ZORVAN_SCREENSHOTS to a folder to keep a
 // picture of the game in progress.
@@ -19,6 +21,7 @@ const BUILT = fs.existsSync(path.join(__dirname, '..', 'web', 'bot', 'engine.was
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
 const AFTER_MOVE_MS = 100;
 const LARGEST_PAUSE_MS = 700;
+const LONG_TASK_MS = 50;
 
 function checkAnswers(result, level) {
   assert.ok(result.answers.length > 0, 'ADA answered');
@@ -27,7 +30,11 @@ function checkAnswers(result, level) {
       `ADA at ${level} answered in ${Math.round(ms)} ms (think time ${result.thinkMs} ms)`);
   }
   assert.equal(result.longTasksObserved, true, 'the browser reports long tasks');
-  assert.deepEqual(result.longDuringAda, [], 'no long main-thread task while ADA thinks');
+  // a long task counts when the main thread worked through it, not when a
+  // busy machine only kept the thread waiting
+  const worked = result.longDuringAda.filter((task) => task.cpu === null || task.cpu > LONG_TASK_MS);
+  if (result.longDuringAda.length) console.log('long tasks during ADA\'s turns (ms, wall and processor):', JSON.stringify(result.longDuringAda));
+  assert.deepEqual(worked, [], 'no main-thread task over 50 ms while ADA thinks');
   assert.equal(result.stats.engineMoves + result.stats.fallbackMoves >= result.answers.length, true);
 }
 
@@ -66,7 +73,7 @@ test('games against ADA by clicks', { skip: !BUILT && 'build the engine first (m
 
   await t.test('a whole game at EASY, to its end', async () => {
     const { page, errors } = await openAdaPage(browser, base, { stillBoard: true });
-    const result = await playGame(page, { level: 1, seed: 11, glow: false });
+    const result = await playGame(page, { level: 1, seed: 11, glow: false, trace: true });
     assert.equal(result.final.gameOver, true, 'the game ended');
     assert.equal(result.thinkMs, 500);
     checkAnswers(result, 'EASY');
@@ -79,7 +86,7 @@ test('games against ADA by clicks', { skip: !BUILT && 'build the engine first (m
   await t.test('a short game at EXPERT: every answer within its time', async () => {
     const { page, errors } = await openAdaPage(browser, base, { stillBoard: true });
     const result = await playGame(page, {
-      level: 3, seed: 5, maxHumanMoves: 4, glow: false,
+      level: 3, seed: 5, maxHumanMoves: 4, glow: false, trace: true,
       onHumanTurn: async (n) => {
         assert.equal(await page.textContent('#turn-banner'), 'Your turn');
         if (n === 2 && SHOTS) await page.screenshot({ path: path.join(SHOTS, 'ada-game-in-progress.png') });

@@ -4,7 +4,8 @@
 // seeded random move). Prints, per level, the median and worst time from the
 // human's move being applied to ADA's move being applied, how many answers
 // came from the engine and how many from the fallback move, and the long
-// main-thread tasks seen during ADA's turns.
+// main-thread tasks seen during ADA's turns (in brackets, those in which the
+// main thread itself ran over 50 ms, from a trace).
 //
 //   node scripts/ada-figures.js [easy] [standard] [expert] [--seed N]
 //                               [--no-glow] [--still] [--screenshot DIR]
@@ -44,11 +45,11 @@ async function main() {
   try {
     console.log(`ADA answer times, one full game per level (seed ${args.seed}, glow ${args.glow ? 'on' : 'off'}` +
       `${args.still ? ', still board' : ''})`);
-    console.log('level     think   answers  median   worst    engine/fallback  long tasks>50ms  result');
+    console.log('level     think   answers  median   worst    engine/fallback  long tasks>50ms (worked>50ms)  result');
     for (const name of args.levels) {
       const { page, errors } = await openAdaPage(browser, base, { stillBoard: args.still });
       const result = await playGame(page, {
-        level: LEVELS[name], seed: args.seed, maxHumanMoves: MAX_HUMAN_MOVES, glow: args.glow,
+        level: LEVELS[name], seed: args.seed, maxHumanMoves: MAX_HUMAN_MOVES, glow: args.glow, trace: true,
         onHumanTurn: async (n) => {
           if (args.screenshot && n === 6) await page.screenshot({ path: path.join(args.screenshot, `ada-${name}-in-progress.png`) });
         },
@@ -60,7 +61,8 @@ async function main() {
       });
       console.log([
         name.padEnd(9), ms(result.thinkMs).padEnd(7), String(s.count).padEnd(8), ms(s.median).padEnd(8), ms(s.worst).padEnd(8),
-        `${result.stats.engineMoves}/${result.stats.fallbackMoves}`.padEnd(16), String(result.longDuringAda.length).padEnd(16),
+        `${result.stats.engineMoves}/${result.stats.fallbackMoves}`.padEnd(16),
+        `${result.longDuringAda.length} (${result.longDuringAda.filter((t) => t.cpu === null || t.cpu > 50).length})`.padEnd(30),
         outcome + ` after ${result.final.moveCount} moves`,
       ].join(' '));
       if (errors.length) console.log('  page errors: ' + errors.join(' | '));

@@ -5,6 +5,7 @@
 // nothing can move). The page records when each turn begins and every long
 // main-thread task, so tests and the figures script can time ADA's answers.
 const { seededRandom, pick } = require('../../web/tests/support/random.js');
+const { startMainThreadTrace, tracedTask } = require('./main-thread-trace.js');
 
 const VALUES = { judge: 900, cannon: 500, cruiser: 450, dragon: 350, bear: 200 };
 
@@ -176,11 +177,14 @@ async function waitForQuietPage(page) {
 // With glow false the CRT Glow switch is turned off on the start screen
 // first: in headless Chromium without a GPU each glowing frame costs 15-30 ms
 // of the main thread, which tells nothing about ADA.
-async function playGame(page, { level, seed = 1, maxHumanMoves = 400, onHumanTurn = null, glow = true }) {
+// With trace true, every long task during ADA's turns also gets the
+// processor time its traced task took (cpu; null when not found).
+async function playGame(page, { level, seed = 1, maxHumanMoves = 400, onHumanTurn = null, glow = true, trace = false }) {
   const rand = seededRandom(seed);
   const id = { 1: 'ada-easy', 2: 'ada-standard', 3: 'ada-expert' }[level];
   if (!glow && (await page.textContent('[data-switch="glow"]')) === 'ON') await page.click('[data-switch="glow"]');
   await waitForQuietPage(page);
+  const tracing = trace ? await startMainThreadTrace(page) : null;
   await page.click('#entry-' + id);
   const thinkMs = await page.evaluate(() => globalThis.ZorvanBot.thinkMs());
   const waitLimit = thinkMs + 15000;
@@ -206,6 +210,13 @@ async function playGame(page, { level, seed = 1, maxHumanMoves = 400, onHumanTur
   }
   const longDuringAda = (timeline.longTasks || []).filter((task) => task.duration > 50 &&
     adaWindows.some(([a, b]) => task.start >= a && task.start <= b));
+  if (tracing) {
+    const tasks = await tracing.stop();
+    for (const task of longDuringAda) {
+      const traced = tracedTask(tasks, task);
+      task.cpu = traced ? Math.round(traced.cpu * 10) / 10 : null;
+    }
+  }
   const stats = await page.evaluate(() => globalThis.ZorvanBot.stats());
   const final = await readGame(page);
   return { thinkMs, humanMoves, answers, longDuringAda, longTasksObserved: timeline.longTasks !== null, stats, final };
