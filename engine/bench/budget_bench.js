@@ -34,12 +34,18 @@ async function main() {
     for (let i = 0; i < CALLS[k]; i++) {
       const text = JSON.stringify({ ...requests[next++ % requests.length], timeLimitMs: budget });
       const start = performance.now();
+      const cpuStart = process.cpuUsage();
       computeMove(text);
       const ms = performance.now() - start;
+      const cpu = process.cpuUsage(cpuStart);
       if (first === null) first = { ms, budget };
       worst = Math.max(worst, ms);
       sum += ms;
-      if (ms > budget + 50) late++;
+      if (ms > budget + 50) {
+        // The processor time tells a late search from a starved process.
+        late++;
+        console.log(`  late: request ${(next - 1) % requests.length} took ${ms.toFixed(1)} ms, ${((cpu.user + cpu.system) / 1000).toFixed(1)} ms of processor time`);
+      }
     }
     worstOverrun = Math.max(worstOverrun, worst - budget);
     const sign = worst - budget >= 0 ? '+' : '';

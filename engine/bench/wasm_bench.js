@@ -49,28 +49,35 @@ async function main() {
 // and the same positions through the WebAssembly calls.
 function searchBench(engine) {
   const positions = JSON.parse(engine.ccall('bench_positions', 'string', [], []));
-  const native = { nodes: 0, nps: 0 };
-  const wasm = { nodes: 0, nps: 0 };
+  const native = { nodes: 0, nps: 0, cpuNps: 0 };
+  const wasm = { nodes: 0, nps: 0, cpuNps: 0 };
   for (let run = 0; run < SEARCH_RUNS; run++) {
-    const last = execFileSync(TOOL, ['bench'], { encoding: 'utf8' }).trim().split('\n').pop();
-    const [, nodes, nps] = /^nodes (\d+) nps (\d+)/.exec(last);
+    const lines = execFileSync(TOOL, ['bench'], { encoding: 'utf8' }).trim().split('\n');
+    const [, nodes, nps] = /^nodes (\d+) nps (\d+)/.exec(lines[lines.length - 1]);
+    const [, cpuNps] = /, (\d+) nodes per processor second/.exec(lines[lines.length - 2]);
     native.nodes = Number(nodes);
     native.nps = Math.max(native.nps, Number(nps));
+    native.cpuNps = Math.max(native.cpuNps, Number(cpuNps));
 
     let total = 0;
     const start = process.hrtime.bigint();
+    const cpuStart = process.cpuUsage();
     for (const p of positions) {
       total += JSON.parse(engine.ccall('bench_fixed_depth', 'string', ['string', 'string'], [p.request, String(p.depth)])).nodes;
     }
     const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+    const cpu = process.cpuUsage(cpuStart);
     wasm.nodes = total;
     wasm.nps = Math.max(wasm.nps, total / seconds);
+    wasm.cpuNps = Math.max(wasm.cpuNps, total / ((cpu.user + cpu.system) / 1e6));
   }
   if (native.nodes !== wasm.nodes) throw new Error(`search bench: native ${native.nodes} nodes, wasm ${wasm.nodes}`);
   console.log(`search bench (${positions.length} positions, fixed depths), best of ${SEARCH_RUNS}:`);
   console.log(`native: nodes ${native.nodes} nps ${Math.round(native.nps)}`);
   console.log(`wasm: nodes ${wasm.nodes} nps ${Math.round(wasm.nps)}`);
   console.log(`  WebAssembly / native:             ${(wasm.nps / native.nps).toFixed(2)}`);
+  // On a busy machine the processor time is the fairer measure of speed.
+  console.log(`  per processor second: native ${Math.round(native.cpuNps)}, wasm ${Math.round(wasm.cpuNps)} (${(wasm.cpuNps / native.cpuNps).toFixed(2)})`);
 }
 
 main().catch((err) => {

@@ -1,6 +1,7 @@
 // zorvan-engine bench: every bench position searched to its fixed depth.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "bench_set.h"
 #include "commands.h"
@@ -17,6 +18,7 @@ int run_bench(const std::vector<std::string>& args) {
     Engine engine;
     uint64_t total_nodes = 0;
     double total_seconds = 0;
+    const std::clock_t cpu_start = std::clock();
     for (const BenchPosition& p : bench_set()) {
         const auto start = std::chrono::steady_clock::now();
         const std::string answer = engine.bench_fixed_depth(p.request, std::to_string(p.depth));
@@ -35,6 +37,10 @@ int run_bench(const std::vector<std::string>& args) {
                     result["score"].get<int>(), static_cast<unsigned long long>(nodes),
                     seconds * 1000);
     }
+    // On a busy machine the processor time is the fairer measure of speed.
+    const double cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    std::printf("processor time %.2f s, %.0f nodes per processor second\n", cpu_seconds,
+                cpu_seconds > 0 ? total_nodes / cpu_seconds : 0.0);
     std::printf("nodes %llu nps %.0f\n", static_cast<unsigned long long>(total_nodes),
                 total_seconds > 0 ? total_nodes / total_seconds : 0.0);
     return 0;

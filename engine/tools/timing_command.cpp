@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <sstream>
 
@@ -89,13 +90,21 @@ int run_timing(const std::vector<std::string>& args) {
             r["timeLimitMs"] = budgets[k];
             const std::string text = dump(r);
             const auto start = std::chrono::steady_clock::now();
+            const std::clock_t cpu_start = std::clock();
             engine.compute_move(text);
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
+            const double cpu_ms =
+                1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
             worst = std::max(worst, ms);
             sum += ms;
-            if (ms > static_cast<double>(budgets[k]) + 50) ++late;
+            if (ms > static_cast<double>(budgets[k]) + 50) {
+                // The processor time tells a late search from a starved process.
+                ++late;
+                std::printf("  late: request %zu took %.1f ms, %.1f ms of processor time\n",
+                            (next - 1) % requests.size(), ms, cpu_ms);
+            }
         }
         const double overrun = worst - static_cast<double>(budgets[k]);
         worst_overrun = std::max(worst_overrun, overrun);
