@@ -70,23 +70,33 @@ int run_match(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> options;
     int a_level = -1, b_level = -1;
     uint64_t games = 0, ms = 0, seed_value = 0;
-    bool seeded = false, ok = read_options(args, {"a", "b", "games", "ms", "seed"}, options);
+    bool seeded = false,
+         ok = read_options(args, {"a", "b", "games", "ms", "seed", "no-playout"}, options);
     bool have_games = false, have_ms = false;
+    std::string no_playout;
     for (const auto& [k, v] : options) {
         if (k == "a") ok = ok && read_player(v, a_level);
         if (k == "b") ok = ok && read_player(v, b_level);
         if (k == "games") ok = ok && (have_games = read_count(v, games));
         if (k == "ms") ok = ok && (have_ms = read_count(v, ms));
         if (k == "seed") ok = ok && (seeded = read_count(v, seed_value));
+        if (k == "no-playout") {
+            no_playout = v;
+            ok = ok && (v == "a" || v == "b" || v == "both");
+        }
     }
     if (!ok || a_level < 0 || b_level < 0 || !have_games || !have_ms) {
         std::fprintf(stderr,
                      "usage: zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
-                     "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n");
+                     "                            [--no-playout a|b|both]\n"
+                     "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n"
+                     "       --no-playout: that player's Expert searches by alpha-beta only\n");
         return 2;
     }
 
     Player a{a_level, Engine()}, b{b_level, Engine()};
+    a.engine.set_playout(no_playout != "a" && no_playout != "both");
+    b.engine.set_playout(no_playout != "b" && no_playout != "both");
     std::mt19937_64 random_mover(seeded ? seed_value : std::random_device()());
     int a_wins = 0, b_wins = 0, unfinished = 0;
     for (uint64_t game = 0; game < games; ++game) {
