@@ -217,9 +217,9 @@ std::optional<MoveCmd> mcts_search(Search& s, const GameState& g,
         report->nodes = arena.size();
         report->simulations = simulations;
         report->out_of_room = out_of_room;
-        report->root_visits.clear();
+        report->root.clear();
         for (uint32_t i = 0; i < root_count; ++i)
-            report->root_visits.push_back({arena[i].move, arena[i].visits});
+            report->root.push_back({arena[i].move, arena[i].visits, arena[i].prior});
     }
 
     uint32_t best = 0;

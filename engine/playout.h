@@ -67,8 +67,12 @@ struct PlayoutReport {
     size_t nodes = 0;          // the arena's size at the end
     uint64_t simulations = 0;  // recorded ones (an abandoned one is not counted)
     bool out_of_room = false;  // an expansion would not have fitted: the search stopped
-    // Root children in candidate order with their visits.
-    std::vector<std::pair<MoveCmd, double>> root_visits;
+    struct RootChild {
+        MoveCmd move;
+        double visits;
+        float prior;
+    };
+    std::vector<RootChild> root;  // in candidate order
 };
 
 // One prior per move, in the moves' order: a softmax of the ordering scores
