@@ -66,6 +66,7 @@ namespace {
 // WebAssembly memory grows and is never handed back, so the arena is reserved
 // once at full size and reused by every later search rather than reserved
 // afresh (which would leave holes as other allocations settle around it).
+// Engines run one call at a time (one per worker), so they share the arena.
 std::vector<MctsNode>& arena_for(size_t max_nodes) {
     static std::vector<MctsNode> arena;
     arena.clear();
@@ -145,7 +146,9 @@ std::optional<MoveCmd> mcts_search(Search& s, const GameState& g,
     std::vector<MoveCmd> moves;
     path.reserve(MCTS_MAX_DESCENT);
 
-    while (!out_of_room && s.now() < s.ctl.deadline) {
+    // The search's node limit (far out of reach in play; small under the
+    // fuzzer) caps the simulations too, whatever the clock says.
+    while (!out_of_room && simulations < s.ctl.max_nodes && s.now() < s.ctl.deadline) {
         const bool may_grow = tree.may_grow();
 
         // Descent, with a look at the clock every MCTS_DESCENT_CHECK plies.
