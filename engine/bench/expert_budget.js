@@ -53,7 +53,8 @@ async function measure(name, ask, list, stats) {
     let late = 0;
     let most = 0;
     for (let i = 0; i < CALLS; i++) {
-      const r = { ...list[i % list.length], timeLimitMs: budget };
+      // Spread over the whole list: every phase of the game.
+      const r = { ...list[Math.floor((i * list.length) / CALLS)], timeLimitMs: budget };
       const start = process.hrtime.bigint();
       await ask(r);
       const ms = Number(process.hrtime.bigint() - start) / 1e6;
