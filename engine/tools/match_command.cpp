@@ -6,6 +6,7 @@
 #include <random>
 
 #include "commands.h"
+#include "exchange.h"
 #include "game_json.h"
 #include "json_api.h"
 #include "movegen.h"
@@ -18,6 +19,13 @@ namespace {
 
 constexpr int PLY_CAP = 300;
 constexpr int RANDOM_MOVER = 0;
+
+// The side's ships by their values: how an unfinished game stands.
+int material(const Board& b, Side side) {
+    int sum = 0;
+    for_each_sq(b.side(side), [&](Sq s) { sum += piece_val(b.at(s).type()); });
+    return sum;
+}
 
 struct Player {
     int difficulty;  // RANDOM_MOVER for the random mover
@@ -98,7 +106,7 @@ int run_match(const std::vector<std::string>& args) {
     a.engine.set_playout(no_playout != "a" && no_playout != "both");
     b.engine.set_playout(no_playout != "b" && no_playout != "both");
     std::mt19937_64 random_mover(seeded ? seed_value : std::random_device()());
-    int a_wins = 0, b_wins = 0, unfinished = 0;
+    int a_wins = 0, b_wins = 0, unfinished = 0, a_ahead = 0, b_ahead = 0;
     for (uint64_t game = 0; game < games; ++game) {
         // a has player1 in even games; player1 always moves first.
         Player* by_side[2] = {game % 2 == 0 ? &a : &b, game % 2 == 0 ? &b : &a};
@@ -138,18 +146,24 @@ int run_match(const std::vector<std::string>& args) {
             }
         }
         const char* who = "nobody";
+        // a's material lead when the game ends unfinished.
+        const Side a_side = game % 2 == 0 ? Side::Player1 : Side::Player2;
+        const int lead = material(g.board, a_side) - material(g.board, other(a_side));
         if (winner) {
             const bool a_won = by_side[idx(*winner)] == &a;
             (a_won ? a_wins : b_wins) += 1;
             who = a_won ? "a" : "b";
         } else {
             ++unfinished;
+            a_ahead += lead > 0;
+            b_ahead += lead < 0;
         }
-        std::printf("game %llu: a is %s, winner %s (%s) after %d plies\n",
+        std::printf("game %llu: a is %s, winner %s (%s) after %d plies, a's material lead %+d\n",
                     static_cast<unsigned long long>(game + 1),
-                    game % 2 == 0 ? "player1" : "player2", who, end, ply);
+                    game % 2 == 0 ? "player1" : "player2", who, end, ply, lead);
         std::fflush(stdout);
     }
+    std::printf("unfinished games ahead on material: a %d b %d\n", a_ahead, b_ahead);
     std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
     return 0;
 }
