@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all deps build native wasm test test-cpp test-node test-browser lint format \
-        play serve bench fuzz clean
+        play serve bench bench-think fuzz clean
 
 all: build
 
@@ -59,10 +59,18 @@ serve: deps
 	node scripts/serve.js web $(PORT)
 
 # Engine speed: perft 5 and leaf_eval natively (Google Benchmark), then perft 5
-# in WebAssembly under Node next to the native tool.
+# and the search bench in WebAssembly under Node next to the native tool.
 bench: build
 	@if [ -x $(BUILD)/bin/zorvan-bench ]; then $(BUILD)/bin/zorvan-bench; fi
 	@if [ -f web/bot/engine.wasm ]; then node engine/bench/wasm_bench.js $(BUILD); fi
+
+# compute_move against its think budget, natively and in WebAssembly: the
+# worst time seen per budget over many calls (minutes at the big budgets).
+THINK_BUDGETS ?= 150,400,1200,3500
+THINK_CALLS ?= 200,200,60,30
+bench-think: build
+	$(BUILD)/bin/zorvan-engine timing --budgets $(THINK_BUDGETS) --calls $(THINK_CALLS)
+	node engine/bench/budget_bench.js $(BUILD) $(THINK_BUDGETS) $(THINK_CALLS)
 
 # libFuzzer on every engine call, for FUZZ_SECONDS, built with clang in its
 # own folder; new inputs go to build-fuzz/corpus, the seeds stay as they are.

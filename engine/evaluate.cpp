@@ -16,6 +16,49 @@ bool holds(const BB& set, Sq s) {
     return s != NO_SQ && set.has(s);
 }
 
+// Every piece's capture set, generated once per position. A side's attackers
+// of a square are exactly its pieces whose capture set holds the square, so
+// counting them here gives what attackers_of gives, without the scans.
+class CaptureSets {
+  public:
+    explicit CaptureSets(const GameState& g) {
+        for (Side side : {Side::Player1, Side::Player2}) {
+            List& l = lists_[idx(side)];
+            l.size = 0;
+            l.any = BB();
+            for_each_sq(g.board.side(side), [&](Sq s) {
+                const BB c = g.valid_moves(s).captures;
+                l.slots[l.size++].captures = c;
+                l.any |= c;
+            });
+        }
+    }
+
+    // Whether the side can capture on s at all.
+    bool attacks(Sq s, Side side) const { return lists_[idx(side)].any.has(s); }
+
+    int count_attackers(Sq s, Side side) const {
+        const List& l = lists_[idx(side)];
+        if (!l.any.has(s)) return 0;
+        int n = 0;
+        for (int i = 0; i < l.size; ++i) n += l.slots[i].captures.has(s);
+        return n;
+    }
+
+  private:
+    // Left uninitialised: only the first `size` slots are ever written or read.
+    union Slot {
+        BB captures;
+        Slot() {}
+    };
+    struct List {
+        Slot slots[NSQ];
+        int size;
+        BB any;
+    };
+    List lists_[2];
+};
+
 }  // namespace
 
 Sq native_carrier(const Board& b, Side side) {
@@ -41,6 +84,10 @@ EvalParts eval_components(const GameState& g, Side P) {
     const Sq enemy_holder = lowest(b.side(E) & b.enemy_relicor);
     const bool developing = b.piece_count() >= 14;
     int mobility[2] = {0, 0};
+    const CaptureSets capture_sets(g);
+    const auto count_attackers = [&](const Board&, Sq s, Side side) {
+        return capture_sets.count_attackers(s, side);
+    };
 
     for_each_sq(b.occupied(), [&](Sq s) {
         const Piece p = b.at(s);
@@ -66,7 +113,7 @@ EvalParts eval_components(const GameState& g, Side P) {
             }
         }
 
-        if (!p.carrier()) {
+        if (!p.carrier() && capture_sets.attacks(s, other(p.player()))) {
             const Side attacker = other(p.player());
             const int loss = best_see_against(b, s, attacker);
             if (loss > 0) {

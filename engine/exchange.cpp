@@ -28,9 +28,14 @@ BB attackers_of(const Board& b, Sq target, Side side) {
     BB found = (t.radial_bb[target] & (bears | (cruisers & plain))) |
                (t.circular_bb[target] & (bears | (judges & plain))) |
                (t.two_step_bb[target] & (dragons | (bears & ~b.moved)));
-    found |= radial_slide(target, occ) & mine & (judges | stars);
-    found |= circular_slide(target, occ) & mine & (cruisers | stars);
-    found |= (cannon_radial(target, occ).target | cannon_circular(target, occ).target) & cannons;
+    // Each scan runs only when the side has a piece that attacks that way.
+    if ((mine & (judges | stars)).any())
+        found |= radial_slide(target, occ) & mine & (judges | stars);
+    if ((mine & (cruisers | stars)).any())
+        found |= circular_slide(target, occ) & mine & (cruisers | stars);
+    if (cannons.any())
+        found |=
+            (cannon_radial(target, occ).target | cannon_circular(target, occ).target) & cannons;
 
     const Piece hub = b.at(CENTER);
     if (hub.present() && hub.player() == side && hub.carrier() && !hub.star() &&
@@ -77,8 +82,12 @@ int see(const Board& b, Sq from, Sq target) {
 }
 
 int best_see_against(const Board& b, Sq s, Side side) {
+    // No exchange wins more than the piece on s, so one that wins all of it ends the search.
+    const int most = b.at(s).present() ? piece_val(b.at(s).type()) : 0;
     int best = 0;
-    for_each_sq(attackers_of(b, s, side), [&](Sq a) { best = std::max(best, see(b, a, s)); });
+    for_each_sq(attackers_of(b, s, side), [&](Sq a) {
+        if (best < most) best = std::max(best, see(b, a, s));
+    });
     return best;
 }
 

@@ -127,6 +127,12 @@ Engine::Engine(const Clock& clock) : search_(clock) {}
 
 std::string Engine::init() {
     g_fault_reporter_installed = true;
+    // Build the tables every search needs now, at start-up, rather than
+    // inside the first move's think time.
+    const GameState start(standard_setup(Side::Player1));
+    leaf_eval(start, Side::Player1, 3);
+    tt_key(start.board);
+    lmr_reduction(3, 3);
     return "null";
 }
 

@@ -130,7 +130,9 @@ std::optional<MoveCmd> compute_best_move(Search& s, Rng& rng, const OpeningBook&
     std::vector<MoveCmd> ordered;
     for (const ScoredMove& m : scored) ordered.push_back(m.move);
 
-    const RootResult r = root_search(s, g, ordered);
+    // While early the search scores every move that could be drawn exactly:
+    // a null-window bound says nothing about how far below the best a move is.
+    const RootResult r = root_search(s, g, ordered, early ? EARLY_OPEN_MARGIN : 0);
     // A forced line is never randomised away.
     if (early && r.scores.size() > 1 && std::abs(r.score) <= MATE_THRESHOLD)
         return early_pick(r.scores, rng);

@@ -29,7 +29,7 @@ bool returned_at_once(const Search& s, const GameState& g, const MoveCmd& m, Roo
 }
 
 RootResult deepen(Search& s, const GameState& g, std::vector<MoveCmd> order, RootMode mode,
-                  int max_depth) {
+                  int max_depth, int open_margin = 0) {
     RootResult result;
     if (order.empty()) return result;
     result.best = order.front();
@@ -63,9 +63,11 @@ RootResult deepen(Search& s, const GameState& g, std::vector<MoveCmd> order, Roo
             } else if (i == 0) {
                 score = s.minimax(child, d - 1, alpha, beta, false, 1).score;
             } else if (mode == RootMode::Main) {
-                score = s.minimax(child, d - 1, alpha, alpha + 1, false, 1).score;
-                if (score > alpha && score < beta && !s.ctl.abort)
-                    score = s.minimax(child, d - 1, alpha, beta, false, 1).score;
+                // Failing low here means scoring below the open margin, if any.
+                const int floor = open_margin > 0 ? alpha - open_margin - 1 : alpha;
+                score = s.minimax(child, d - 1, floor, floor + 1, false, 1).score;
+                if (score > floor && score < beta && !s.ctl.abort)
+                    score = s.minimax(child, d - 1, floor, beta, false, 1).score;
             } else {
                 score = s.minimax(child, d - 1, best_score - 1, best_score, false, 1).score;
                 if (score > best_score && !s.ctl.abort)
@@ -110,8 +112,9 @@ std::vector<MoveCmd> ordered(const Search& s, const GameState& g,
 
 }  // namespace
 
-RootResult root_search(Search& s, const GameState& g, const std::vector<MoveCmd>& candidates) {
-    return deepen(s, g, candidates, RootMode::Main, ROOT_MAX_DEPTH);
+RootResult root_search(Search& s, const GameState& g, const std::vector<MoveCmd>& candidates,
+                       int open_margin) {
+    return deepen(s, g, candidates, RootMode::Main, ROOT_MAX_DEPTH, open_margin);
 }
 
 RootResult endgame_solver(Search& s, const GameState& g, const std::vector<MoveCmd>& candidates) {

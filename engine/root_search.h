@@ -23,7 +23,12 @@ struct RootResult {
 // (4 at Easy). A move that brings the captured Relicor home or seizes the
 // enemy's is returned at once. Only complete iterations count; with none,
 // the first candidate stands.
-RootResult root_search(Search& s, const GameState& g, const std::vector<MoveCmd>& candidates);
+//
+// With an open margin, every candidate that scores within that margin of the
+// best gets an exact score, not just a bound: later candidates are tested
+// against the best score less the margin instead of against the best score.
+RootResult root_search(Search& s, const GameState& g, const std::vector<MoveCmd>& candidates,
+                       int open_margin = 0);
 
 // For boards of five pieces or fewer: clears the tables, orders the
 // candidates and deepens to 24 plies at any difficulty.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "exchange.h"
 #include "movegen.h"
@@ -41,11 +42,15 @@ int lmr_reduction(int depth, int i) {
     return std::min(r, depth - 2);
 }
 
-Search::Search(const Clock& clock) : moves_(PLY_SLOTS), ordered_(PLY_SLOTS), captures_(PLY_SLOTS) {
+Search::Search(const Clock& clock)
+    : leaves_(LEAF_ENTRIES), moves_(PLY_SLOTS), ordered_(PLY_SLOTS), captures_(PLY_SLOTS) {
     ctl.clock = &clock;
 }
 
 void Search::begin(Side bot, int difficulty, int64_t deadline) {
+    // Remembered leaf scores belong to one bot side and difficulty.
+    if (bot != ctl.bot || difficulty != ctl.difficulty)
+        for (LeafEntry& e : leaves_) e.used = false;
     ctl.bot = bot;
     ctl.difficulty = difficulty;
     ctl.deadline = deadline;
@@ -58,6 +63,21 @@ void Search::clear_tables() {
     tt_.clear();
     killers_.clear();
     history_.clear();
+}
+
+int Search::leaf(const GameState& g) {
+    const Board& b = g.board;
+    const uint64_t key = tt_key(b);
+    LeafEntry& e = leaves_[(key ^ (key >> 32)) & (LEAF_ENTRIES - 1)];
+    if (e.used && e.key == key && e.to_move == b.to_move &&
+        std::memcmp(e.squares, b.squares, sizeof b.squares) == 0)
+        return e.score;
+    e.key = key;
+    std::memcpy(e.squares, b.squares, sizeof b.squares);
+    e.to_move = b.to_move;
+    e.used = true;
+    e.score = leaf_eval(g, ctl.bot, ctl.difficulty);
+    return e.score;
 }
 
 bool Search::check_timeout() {

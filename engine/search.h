@@ -72,8 +72,10 @@ class Search {
     bool check_timeout();
     int64_t now() const { return ctl.clock->now_ms(); }
 
-    // The leaf score for the bot at the search's difficulty.
-    int leaf(const GameState& g) const { return leaf_eval(g, ctl.bot, ctl.difficulty); }
+    // The leaf score for the bot at the search's difficulty, remembered for
+    // positions met again (transpositions, and the futility test followed by
+    // quiescence on the same node).
+    int leaf(const GameState& g);
 
     void order(const std::vector<MoveCmd>& moves, const GameState& g, int row,
                std::vector<ScoredMove>& out) const {
@@ -94,7 +96,20 @@ class Search {
     int extension(const Board& b, const GameState& child, const MoveCmd& m, int depth,
                   bool maximizing, int ply, int pieces) const;
 
+    // Leaf scores by position: the score depends only on the pieces and the
+    // side to move (for one bot side and difficulty), so an entry counts only
+    // when both match exactly.
+    struct LeafEntry {
+        uint64_t key;
+        Piece squares[NSQ];
+        Side to_move;
+        bool used;
+        int score;
+    };
+    static constexpr size_t LEAF_ENTRIES = size_t{1} << 12;
+
     TranspositionTable tt_;
+    std::vector<LeafEntry> leaves_;
     KillerTable killers_;
     HistoryTable history_;
     // One move list per ply, reused so that the search does not allocate.

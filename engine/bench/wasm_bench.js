@@ -1,7 +1,8 @@
 'use strict';
-// Move generation speed of the WebAssembly engine under Node, next to the
-// native tool's, best of several runs each (other work on the machine only
-// ever slows a run down).
+// Move generation and search speed of the WebAssembly engine under Node, next
+// to the native tool's, best of several runs each (other work on the machine
+// only ever slows a run down). The search bench must count the same nodes in
+// both builds.
 //   node engine/bench/wasm_bench.js [BUILD_DIR]
 const fs = require('node:fs');
 const path = require('node:path');
@@ -12,6 +13,7 @@ const BOT = path.join(ROOT, 'web', 'bot');
 const TOOL = path.join(ROOT, process.argv[2] || 'build', 'bin', 'zorvan-engine');
 const DEPTH = 5;
 const RUNS = 7;
+const SEARCH_RUNS = 2;
 
 function nativeRun() {
   const out = execFileSync(TOOL, ['perft', String(DEPTH)], { encoding: 'utf8' }).trim().split('\n');
@@ -40,6 +42,35 @@ async function main() {
   console.log(`  native (zorvan-engine perft):     ${m(nativeBest)}`);
   console.log(`  WebAssembly (Node ${process.version}): ${m(wasmBest)}`);
   console.log(`  WebAssembly / native:             ${(wasmBest / nativeBest).toFixed(2)}`);
+  searchBench(engine);
+}
+
+// The fixed search bench: "nodes N nps X" from the native tool's last line,
+// and the same positions through the WebAssembly calls.
+function searchBench(engine) {
+  const positions = JSON.parse(engine.ccall('bench_positions', 'string', [], []));
+  const native = { nodes: 0, nps: 0 };
+  const wasm = { nodes: 0, nps: 0 };
+  for (let run = 0; run < SEARCH_RUNS; run++) {
+    const last = execFileSync(TOOL, ['bench'], { encoding: 'utf8' }).trim().split('\n').pop();
+    const [, nodes, nps] = /^nodes (\d+) nps (\d+)/.exec(last);
+    native.nodes = Number(nodes);
+    native.nps = Math.max(native.nps, Number(nps));
+
+    let total = 0;
+    const start = process.hrtime.bigint();
+    for (const p of positions) {
+      total += JSON.parse(engine.ccall('bench_fixed_depth', 'string', ['string', 'string'], [p.request, String(p.depth)])).nodes;
+    }
+    const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+    wasm.nodes = total;
+    wasm.nps = Math.max(wasm.nps, total / seconds);
+  }
+  if (native.nodes !== wasm.nodes) throw new Error(`search bench: native ${native.nodes} nodes, wasm ${wasm.nodes}`);
+  console.log(`search bench (${positions.length} positions, fixed depths), best of ${SEARCH_RUNS}:`);
+  console.log(`native: nodes ${native.nodes} nps ${Math.round(native.nps)}`);
+  console.log(`wasm: nodes ${wasm.nodes} nps ${Math.round(wasm.nps)}`);
+  console.log(`  WebAssembly / native:             ${(wasm.nps / native.nps).toFixed(2)}`);
 }
 
 main().catch((err) => {

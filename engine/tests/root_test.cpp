@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "clocks.h"
+#include "development.h"
+#include "evaluate.h"
 #include "exchange.h"
 #include "fixtures.h"
 #include "game_json.h"
@@ -338,6 +341,54 @@ TEST(RootSearch, ANodeBudgetSpentMidIterationKeepsThePreviousIteration) {
     ASSERT_EQ(three_ctl.last_depth, 3);
     EXPECT_EQ(cut.best, three.best);
     EXPECT_EQ(cut.score, three.score);
+}
+
+// Early in a game, three plies in: player 2's carrier may wander off, which
+// loses it. The early draw must know such moves are far below the best.
+const Board EARLY_GAME = board({{"r2-s1", "B2m"},
+                                {"r2-s10", "B1m"},
+                                {"r3-s10", "D1m"},
+                                {"r3-s14", "D2m"},
+                                {"r4-s0", "J2o"},
+                                {"r4-s1", "D2"},
+                                {"r4-s2", "B2m"},
+                                {"r4-s7", "D1"},
+                                {"r4-s9", "J1m"},
+                                {"r5-s0", "A2"},
+                                {"r5-s1", "C2"},
+                                {"r5-s6", "B1"},
+                                {"r5-s7", "C1"},
+                                {"r5-s8", "A1"},
+                                {"r5-s9", "C1o"},
+                                {"r5-s10", "B1"},
+                                {"r5-s14", "B2"},
+                                {"r5-s15", "C2"}},
+                               Side::Player2);
+
+TEST(RootSearch, WithAnOpenMarginScoresEveryMoveWithinItExactly) {
+    ManualClock clock;  // Easy stops after four plies
+    for (const Board& b : {START, EARLY_GAME}) {
+        const GameState g(b);
+        const std::vector<MoveCmd> moves = filter_carrier_hangs(
+            g, Side::Player2, without_passes(get_all_moves_for_player(g, Side::Player2)));
+        Search s(clock);
+        s.begin(Side::Player2, 1, clock.now_ms() + 100000);
+        s.clear_tables();
+        const RootResult early = root_search(s, g, moves, EARLY_OPEN_MARGIN);
+        // Every candidate searched with the full window, for comparison.
+        const std::vector<ScoredMove> exact =
+            rank_root_moves(s, g, Side::Player2, 1, clock.now_ms() + 100000);
+        ASSERT_EQ(early.scores.size(), exact.size());
+        std::map<std::pair<int, int>, int> exact_score;
+        for (const ScoredMove& m : exact) exact_score[{m.move.from, m.move.to}] = m.score;
+        const int top = exact.front().score;
+        EXPECT_EQ(early.score, top);
+        for (const ScoredMove& m : early.scores) {
+            const int e = exact_score[{m.move.from, m.move.to}];
+            if (m.score >= early.score - EARLY_OPEN_MARGIN || e >= top - EARLY_OPEN_MARGIN)
+                EXPECT_EQ(m.score, e) << sq_str(m.move.from) << ">" << sq_str(m.move.to);
+        }
+    }
 }
 
 TEST(RankMoves, ScoresEveryCandidateBestFirst) {

@@ -79,8 +79,9 @@ int run_match(const std::vector<std::string>& args) {
     int a_level = -1, b_level = -1;
     uint64_t games = 0, ms = 0, seed_value = 0;
     bool seeded = false,
-         ok = read_options(args, {"a", "b", "games", "ms", "seed", "no-playout"}, options);
+         ok = read_options(args, {"a", "b", "games", "ms", "seed", "log", "no-playout"}, options);
     bool have_games = false, have_ms = false;
+    std::FILE* log = nullptr;
     std::string no_playout;
     for (const auto& [k, v] : options) {
         if (k == "a") ok = ok && read_player(v, a_level);
@@ -92,12 +93,17 @@ int run_match(const std::vector<std::string>& args) {
             no_playout = v;
             ok = ok && (v == "a" || v == "b" || v == "both");
         }
+        if (k == "log" && ok && !(log = std::fopen(v.c_str(), "w"))) {
+            std::fprintf(stderr, "cannot write %s\n", v.c_str());
+            return 2;
+        }
     }
     if (!ok || a_level < 0 || b_level < 0 || !have_games || !have_ms) {
         std::fprintf(stderr,
                      "usage: zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
-                     "                            [--no-playout a|b|both]\n"
+                     "                           [--log FILE] [--no-playout a|b|both]\n"
                      "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n"
+                     "       FILE receives every move and each game's last position\n"
                      "       --no-playout: that player's Expert searches by alpha-beta only\n");
         return 2;
     }
@@ -138,6 +144,11 @@ int run_match(const std::vector<std::string>& args) {
                 end = "no answer";
                 break;
             }
+            if (log)
+                std::fprintf(log, "%llu %d %s %s%s%s\n", static_cast<unsigned long long>(game + 1),
+                             ply, side_name(side), sq_str(m->from).c_str(),
+                             m->kind == MoveKind::Pass ? "=" : (m->capture ? "x" : "-"),
+                             sq_str(m->to).c_str());
             g = apply(g, *m);
             if ((winner = decided_winner(g.board))) {
                 end = g.board.side(other(*winner)).none() ? "fleet" : "relicor";
@@ -158,13 +169,23 @@ int run_match(const std::vector<std::string>& args) {
             a_ahead += lead > 0;
             b_ahead += lead < 0;
         }
-        std::printf("game %llu: a is %s, winner %s (%s) after %d plies, a's material lead %+d\n",
-                    static_cast<unsigned long long>(game + 1),
-                    game % 2 == 0 ? "player1" : "player2", who, end, ply, lead);
+        if (log) {
+            GameRecord last;
+            last.state = g;
+            std::fprintf(log, "%llu end %s\n", static_cast<unsigned long long>(game + 1),
+                         dump(state_to_json(last)).c_str());
+            std::fflush(log);
+        }
+        std::printf(
+            "game %llu: a is %s, winner %s (%s) after %d plies, ships a %d b %d, "
+            "a's material lead %+d\n",
+            static_cast<unsigned long long>(game + 1), side_name(a_side), who, end, ply,
+            g.board.side(a_side).count(), g.board.side(other(a_side)).count(), lead);
         std::fflush(stdout);
     }
     std::printf("unfinished games ahead on material: a %d b %d\n", a_ahead, b_ahead);
     std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
+    if (log) std::fclose(log);
     return 0;
 }
 

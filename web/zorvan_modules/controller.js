@@ -572,13 +572,19 @@
     S.newGameState();
     S.gameStartAnimPlaying = true;
     hideResultScreens();
-    call('ZorvanUI', 'setPlayerBars', { player1: { name: 'Player 1', rating: null }, player2: { name: 'Player 2', rating: null } });
+    setPlayerBars({ player1: { name: 'Player 1', rating: null }, player2: { name: 'Player 2', rating: null } });
     startGameNow(api.coinToss());
     refresh();
     repaint();
     syncEndGameButton();
     armClocks();
     return o;
+  }
+
+  // The panels name the sides; until they exist the play screens do.
+  function setPlayerBars(bars) {
+    if (has('ZorvanUI', 'setPlayerBars')) call('ZorvanUI', 'setPlayerBars', bars);
+    else call('ZorvanPlayScreens', 'setPlayerBars', bars);
   }
 
   function armClocks() {
@@ -671,6 +677,7 @@
 
   // Leaves the game room: every game-kind flag, the rotation and the series reset.
   function leaveGameRoom() {
+    if (state() && state().isBotGame) botCall('leaveBotGame');
     if (has('ZorvanNet', 'backToLobby')) {
       call('ZorvanNet', 'backToLobby');
       return;

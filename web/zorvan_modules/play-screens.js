@@ -20,11 +20,12 @@
   const entries = []; // start-screen entries: {id, label, section, onSelect}
   let options = { format: 'classic', timerSec: 0, matchLength: 1 };
   let ending = null; // {winner, reason, startedAt, timer, countdown}
+  let barNames = { player1: null, player2: null }; // names on the player bars, when set
 
   const $ = (id) => root.document.getElementById(id);
   const state = () => (root.ZorvanState ? root.ZorvanState.getState() : null);
   const other = (side) => (side === 'player1' ? 'player2' : 'player1');
-  const sideName = (side) => (root.ZorvanState ? root.ZorvanState.sideName(side) : side);
+  const sideName = (side) => barNames[side] || (root.ZorvanState ? root.ZorvanState.sideName(side) : side);
   // Result screens drop a trailing part in brackets (a bot's difficulty).
   const shortName = (side) => sideName(side).replace(/\s*\([^)]*\)\s*$/, '');
 
@@ -143,6 +144,17 @@
 
   // ---- the HUD ----
 
+  // {player1: {name, rating}, player2: {name, rating}}; a missing name falls
+  // back to the side's plain name.
+  function setPlayerBars(bars) {
+    const name = (side) => {
+      const n = bars && bars[side] && bars[side].name;
+      return typeof n === 'string' && n.trim() ? n.trim() : null;
+    };
+    barNames = { player1: name('player1'), player2: name('player2') };
+    refreshHud();
+  }
+
   function refreshHud() {
     const s = state();
     const banner = $('turn-banner');
@@ -152,8 +164,12 @@
       banner.style.color = '';
     } else if (s.gameStartAnimPlaying) {
       banner.textContent = '';
+    } else if (s.isBotGame && s.botThinking) {
+      banner.textContent = 'BOT CHALLENGER IS THINKING';
+      banner.style.color = 'var(--' + s.turn + '-color)';
     } else {
-      banner.textContent = sideName(s.turn) + "'s turn";
+      const name = sideName(s.turn);
+      banner.textContent = name === 'You' ? 'Your turn' : name + "'s turn";
       banner.style.color = 'var(--' + s.turn + '-color)';
     }
     banner.dataset.turn = s.turn;
@@ -287,7 +303,7 @@
   }
 
   const ZorvanPlayScreens = {
-    REASONS, init, addStartEntry, showStartScreen, hideStartScreen, refreshHud, refreshSwitches,
+    REASONS, init, addStartEntry, showStartScreen, hideStartScreen, refreshHud, refreshSwitches, setPlayerBars,
     showWin, showResultScreen, showMatchComplete, hideResult, reasonSentence, headline, scoreLine,
     localSide, isResultPending: () => !!ending,
     startEntries: () => entries.map((e) => ({ id: e.id, label: e.label, section: e.section })),
