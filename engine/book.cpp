@@ -140,9 +140,34 @@ std::vector<BookChoice> OpeningBook::lookup(const GameState& g,
     return out;
 }
 
-std::optional<MoveCmd> book_move(const OpeningBook&, const GameState&, const std::vector<MoveCmd>&,
-                                 bool, Rng&) {
-    return std::nullopt;
+namespace {
+
+// best - score <= BOOK_SPICE_MARGIN, without overflow for any scores a file holds.
+bool within_spice_margin(int64_t best, int64_t score) {
+    return score >= best || static_cast<uint64_t>(best) - static_cast<uint64_t>(score) <=
+                                static_cast<uint64_t>(BOOK_SPICE_MARGIN);
+}
+
+}  // namespace
+
+MoveCmd pick_book_move(const std::vector<BookChoice>& choices, bool early, Rng& rng) {
+    if (!early || choices.size() < 2) return choices.front().move;
+    size_t count = choices.size();
+    if (const auto best = choices.front().score) {
+        // The run stops at the first choice that is unscored or too far below.
+        count = 1;
+        while (count < choices.size() && choices[count].score &&
+               within_spice_margin(*best, *choices[count].score))
+            ++count;
+    }
+    return choices[rng.weighted_below(count)].move;
+}
+
+std::optional<MoveCmd> book_move(const OpeningBook& book, const GameState& g,
+                                 const std::vector<MoveCmd>& legal, bool early, Rng& rng) {
+    const std::vector<BookChoice> choices = book.lookup(g, legal);
+    if (choices.empty()) return std::nullopt;
+    return pick_book_move(choices, early, rng);
 }
 
 }  // namespace zorvan

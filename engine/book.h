@@ -58,9 +58,17 @@ class OpeningBook {
     std::unordered_map<std::string, std::vector<BookMove>> entries_;
 };
 
-// The book's move for the root choice. Book play is switched on together
-// with the playout search; until then it finds nothing and every position is
-// searched.
+// How far below the best listed score an alternative may be and still be
+// drawn while the game is early.
+constexpr int64_t BOOK_SPICE_MARGIN = 600;
+
+// The move to play from the legal book choices (at least one): the first,
+// or while early one of the leading run within BOOK_SPICE_MARGIN of the
+// first's score (all of them when the first has none), by a weighted draw.
+MoveCmd pick_book_move(const std::vector<BookChoice>& choices, bool early, Rng& rng);
+
+// The book's move for the root choice, or nothing when the book lists no
+// legal move for the position.
 std::optional<MoveCmd> book_move(const OpeningBook& book, const GameState& g,
                                  const std::vector<MoveCmd>& legal, bool early, Rng& rng);
 

@@ -41,6 +41,8 @@ class Engine {
 
     // Fewer nodes per search than the usual budget, for fuzzing and tests.
     void set_node_limit(uint64_t nodes) { search_.ctl.max_nodes = nodes; }
+    // Expert without its playout search, for comparing the two in self-play.
+    void set_playout(bool on) { playout_ = on; }
     const Rng& rng() const { return rng_; }
     const OpeningBook& book() const { return book_; }
 
@@ -48,6 +50,7 @@ class Engine {
     Search search_;
     Rng rng_;
     OpeningBook book_;
+    bool playout_ = true;
 };
 
 // The calls `Engine::call` knows, with the number of arguments each takes.

@@ -1,6 +1,10 @@
-// The playout search that Expert runs on boards of more than five pieces.
+// The playout search that Expert runs on boards of more than five pieces: a
+// tree search with PUCT selection whose leaves are scored by the static
+// evaluation (no random playouts), backed up along the path taken.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -11,9 +15,85 @@
 
 namespace zorvan {
 
-// Searches the candidates until the call's deadline and returns its move, or
-// nothing, in which case the alpha-beta search decides. Not built yet: it
-// always returns nothing and leaves the recorded tree size alone.
+constexpr double MCTS_C_PUCT = 1.5;          // exploration weight
+constexpr double MCTS_POLICY_TEMP = 0.2;     // softmax temperature of the priors
+constexpr double MCTS_BASE_NORM = 1000;      // scale of the base component of a leaf
+constexpr double MCTS_RELICOR_NORM = 80000;  // scale of the Relicor component
+constexpr uint32_t MCTS_EXPAND_THRESH = 1;   // visits before a leaf grows children
+constexpr double MCTS_FPU = 0.0;             // value of a child never visited
+constexpr size_t MCTS_MAX_NODES = 200000;    // the tree's memory budget, in nodes
+constexpr size_t MCTS_NODE_HEADROOM = 256;   // kept free for the last expansion
+constexpr size_t MCTS_MAX_DESCENT = 512;     // longest path of one simulation
+constexpr size_t MCTS_DESCENT_CHECK = 32;    // plies of a descent between clock reads
+constexpr size_t EARLY_MCTS_TOP_K = 5;       // root children the early draw picks from
+
+// A position as a tree node keeps it: the squares, the side to move and the
+// cooldowns. The square sets are rebuilt when the node is searched from, so a
+// node costs about a hundred bytes rather than several hundred.
+struct PackedPosition {
+    Piece squares[NSQ];
+    Side to_move;
+    uint8_t pass_blocked;  // bit 0 player1, bit 1 player2
+
+    static PackedPosition pack(const Board& b);
+    Board unpack() const;
+};
+
+struct MctsNode {
+    PackedPosition position;  // after `move`
+    MoveCmd move;
+    Side mover;  // the side that played `move`; visits and values are its
+    bool expanded = false;
+    bool terminal = false;      // known to end the simulation there
+    int8_t terminal_value = 0;  // for the side to move, when terminal
+    uint16_t child_count = 0;
+    uint32_t first_child = 0;  // children sit side by side in the arena
+    uint32_t simulations = 0;
+    float prior = 0;
+    double visits = 0;
+    double value_sum = 0;  // from the mover's point of view
+};
+
+// The bytes one tree node takes in the arena.
+constexpr size_t MCTS_NODE_BYTES = sizeof(MctsNode);
+
+struct PlayoutLimits {
+    size_t max_nodes = MCTS_MAX_NODES;
+    size_t headroom = MCTS_NODE_HEADROOM;
+};
+
+// What one playout search did, for tests and tools.
+struct PlayoutReport {
+    size_t nodes = 0;          // the arena's size at the end
+    uint64_t simulations = 0;  // recorded ones (an abandoned one is not counted)
+    bool out_of_room = false;  // an expansion would not have fitted: the search stopped
+    struct RootChild {
+        MoveCmd move;
+        double visits;
+        float prior;
+    };
+    std::vector<RootChild> root;  // in candidate order
+};
+
+// One prior per move, in the moves' order: a softmax of the ordering scores
+// (bot side as reference, killer row 0) at temperature MCTS_POLICY_TEMP.
+std::vector<float> mcts_compute_policy(const Search& s, const GameState& g,
+                                       const std::vector<MoveCmd>& moves);
+// tanh(base / 1000) + tanh(Relicor / 80000), clamped to [-1, 1], for `side`.
+double mcts_value(const GameState& g, Side side);
+// A game decided on the board, or the side to move without a move.
+bool mcts_is_terminal(const GameState& g, Side side);
+
+// Searches the candidates until the deadline of the search controls (the
+// whole call's) and returns the most visited root child, or while early one
+// of the best few by a weighted draw; nothing when there are no candidates.
+// The tree's size is recorded in the controls' playout_nodes.
+std::optional<MoveCmd> mcts_search(Search& s, const GameState& g,
+                                   const std::vector<MoveCmd>& candidates, bool early, Rng& rng,
+                                   const PlayoutLimits& limits = {},
+                                   PlayoutReport* report = nullptr);
+
+// The root choice's hook: the playout search with the usual limits.
 std::optional<MoveCmd> playout_search(Search& s, const GameState& g,
                                       const std::vector<MoveCmd>& candidates, bool early, Rng& rng);
 

@@ -120,7 +120,7 @@ std::optional<MoveCmd> compute_best_move(Search& s, Rng& rng, const OpeningBook&
 
     if (b.piece_count() <= ENDGAME_PIECES) return endgame_solver(s, g, candidates).best;
 
-    if (in.difficulty >= 3)
+    if (in.difficulty >= 3 && in.playout)
         if (const auto m = playout_search(s, g, candidates, early, rng)) return m;
 
     s.clear_tables();

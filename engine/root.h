@@ -38,6 +38,7 @@ struct MoveChoiceInput {
     int difficulty = 2;
     uint64_t time_limit_ms = 0;
     std::optional<uint64_t> seed;  // stands in for the start time when reseeding
+    bool playout = true;           // Expert's playout search; off only to compare without it
 };
 
 // The bot's move, or nothing when it has no legal move. The whole call,

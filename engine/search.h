@@ -81,6 +81,10 @@ class Search {
                std::vector<ScoredMove>& out) const {
         order_moves(moves, g, row, ctl.bot, killers_, history_, out);
     }
+    // One move's ordering score, with the tables as the last search left them.
+    int order_score(const MoveCmd& m, const GameState& g, int row) const {
+        return move_order_score(m, g, row, ctl.bot, killers_, history_);
+    }
 
     SearchControls ctl;
 

@@ -39,6 +39,22 @@ class TickClock final : public Clock {
     int64_t step_;
 };
 
+// Time moves on by one millisecond every `per_ms` readings: a fast machine's
+// clock, for searches that read it once per cheap step.
+class SlowClock final : public Clock {
+  public:
+    explicit SlowClock(int64_t per_ms, int64_t start = 1000000) : start_(start), per_ms_(per_ms) {}
+    int64_t now_ms() const override { return start_ + readings++ / per_ms_; }
+    int64_t wall_ms() const override { return start_; }
+    int64_t peek() const { return start_ + readings / per_ms_; }
+
+    mutable int64_t readings = 0;
+
+  private:
+    int64_t start_;
+    int64_t per_ms_;
+};
+
 // The first `on_time` readings give the start time; every later one is far
 // past any deadline.
 class LateClock final : public Clock {

@@ -31,6 +31,21 @@ match=$("$tool" match --a easy --b random --games 2 --ms 160 --seed 3 | tail -n 
 case "$match" in "a "*" b "*" unfinished "*) ;; *) fail "match: $match" ;; esac
 if "$tool" match --a easy --games 2 --ms 100 >/dev/null 2>&1; then fail "match without --b accepted"; fi
 if "$tool" match --a easy --b hard --games 2 --ms 100 >/dev/null 2>&1; then fail "match --b hard accepted"; fi
+if "$tool" match --a expert --b expert --no-playout c --games 1 --ms 160 >/dev/null 2>&1; then fail "--no-playout c accepted"; fi
+
+# Seeded openings repeat exactly; the last line counts the distinct ones.
+first=$("$tool" openings --games 2 --plies 4 --ms 160 --seed 9)
+[ "$("$tool" openings --games 2 --plies 4 --ms 160 --seed 9)" = "$first" ] || fail "openings differ for one seed"
+case "$(printf '%s\n' "$first" | tail -n 1)" in "distinct "*" of 2") ;; *) fail "openings: $first" ;; esac
+
+# The book command writes a book the engine loads: both standard setups at depth 0.
+book=$(mktemp)
+"$tool" book --out "$book" --depth 0 --steps 160 >/dev/null 2>&1 || fail "book"
+[ "$(grep -c '^  "player' "$book")" -eq 2 ] || fail "book positions: $(cat "$book")"
+loaded=$(printf '[%s]\n' "$(tr -d '\n' <"$book" | sed 's/"/\\"/g; s/^/"/; s/$/"/')" | "$tool" set_opening_book)
+rm -f "$book"
+[ "$loaded" = null ] || fail "book does not load: $loaded"
+
 [ "$("$tool" timing --positions | head -n 1 | cut -c1-22)" = '{"type":"computeMove",' ] || fail "timing --positions"
 
 if "$tool" compute_everything </dev/null >/dev/null 2>&1; then fail "unknown call accepted"; fi

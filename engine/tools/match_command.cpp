@@ -6,6 +6,7 @@
 #include <random>
 
 #include "commands.h"
+#include "exchange.h"
 #include "game_json.h"
 #include "json_api.h"
 #include "movegen.h"
@@ -18,6 +19,13 @@ namespace {
 
 constexpr int PLY_CAP = 300;
 constexpr int RANDOM_MOVER = 0;
+
+// The side's ships by their values: how an unfinished game stands.
+int material(const Board& b, Side side) {
+    int sum = 0;
+    for_each_sq(b.side(side), [&](Sq s) { sum += piece_val(b.at(s).type()); });
+    return sum;
+}
 
 struct Player {
     int difficulty;  // RANDOM_MOVER for the random mover
@@ -70,15 +78,21 @@ int run_match(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> options;
     int a_level = -1, b_level = -1;
     uint64_t games = 0, ms = 0, seed_value = 0;
-    bool seeded = false, ok = read_options(args, {"a", "b", "games", "ms", "seed", "log"}, options);
+    bool seeded = false,
+         ok = read_options(args, {"a", "b", "games", "ms", "seed", "log", "no-playout"}, options);
     bool have_games = false, have_ms = false;
     std::FILE* log = nullptr;
+    std::string no_playout;
     for (const auto& [k, v] : options) {
         if (k == "a") ok = ok && read_player(v, a_level);
         if (k == "b") ok = ok && read_player(v, b_level);
         if (k == "games") ok = ok && (have_games = read_count(v, games));
         if (k == "ms") ok = ok && (have_ms = read_count(v, ms));
         if (k == "seed") ok = ok && (seeded = read_count(v, seed_value));
+        if (k == "no-playout") {
+            no_playout = v;
+            ok = ok && (v == "a" || v == "b" || v == "both");
+        }
         if (k == "log" && ok && !(log = std::fopen(v.c_str(), "w"))) {
             std::fprintf(stderr, "cannot write %s\n", v.c_str());
             return 2;
@@ -87,15 +101,18 @@ int run_match(const std::vector<std::string>& args) {
     if (!ok || a_level < 0 || b_level < 0 || !have_games || !have_ms) {
         std::fprintf(stderr,
                      "usage: zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
-                     "                           [--log FILE]\n"
+                     "                           [--log FILE] [--no-playout a|b|both]\n"
                      "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n"
-                     "       FILE receives every move and each game's last position\n");
+                     "       FILE receives every move and each game's last position\n"
+                     "       --no-playout: that player's Expert searches by alpha-beta only\n");
         return 2;
     }
 
     Player a{a_level, Engine()}, b{b_level, Engine()};
+    a.engine.set_playout(no_playout != "a" && no_playout != "both");
+    b.engine.set_playout(no_playout != "b" && no_playout != "both");
     std::mt19937_64 random_mover(seeded ? seed_value : std::random_device()());
-    int a_wins = 0, b_wins = 0, unfinished = 0;
+    int a_wins = 0, b_wins = 0, unfinished = 0, a_ahead = 0, b_ahead = 0;
     for (uint64_t game = 0; game < games; ++game) {
         // a has player1 in even games; player1 always moves first.
         Player* by_side[2] = {game % 2 == 0 ? &a : &b, game % 2 == 0 ? &b : &a};
@@ -140,12 +157,17 @@ int run_match(const std::vector<std::string>& args) {
             }
         }
         const char* who = "nobody";
+        // a's material lead when the game ends unfinished.
+        const Side a_side = game % 2 == 0 ? Side::Player1 : Side::Player2;
+        const int lead = material(g.board, a_side) - material(g.board, other(a_side));
         if (winner) {
             const bool a_won = by_side[idx(*winner)] == &a;
             (a_won ? a_wins : b_wins) += 1;
             who = a_won ? "a" : "b";
         } else {
             ++unfinished;
+            a_ahead += lead > 0;
+            b_ahead += lead < 0;
         }
         if (log) {
             GameRecord last;
@@ -154,12 +176,14 @@ int run_match(const std::vector<std::string>& args) {
                          dump(state_to_json(last)).c_str());
             std::fflush(log);
         }
-        const Side a_side = game % 2 == 0 ? Side::Player1 : Side::Player2;
-        std::printf("game %llu: a is %s, winner %s (%s) after %d plies, ships a %d b %d\n",
-                    static_cast<unsigned long long>(game + 1), side_name(a_side), who, end, ply,
-                    g.board.side(a_side).count(), g.board.side(other(a_side)).count());
+        std::printf(
+            "game %llu: a is %s, winner %s (%s) after %d plies, ships a %d b %d, "
+            "a's material lead %+d\n",
+            static_cast<unsigned long long>(game + 1), side_name(a_side), who, end, ply,
+            g.board.side(a_side).count(), g.board.side(other(a_side)).count(), lead);
         std::fflush(stdout);
     }
+    std::printf("unfinished games ahead on material: a %d b %d\n", a_ahead, b_ahead);
     std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
     if (log) std::fclose(log);
     return 0;

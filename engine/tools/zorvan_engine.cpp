@@ -5,8 +5,12 @@
 //   zorvan-engine perft DEPTH [player1|player2]
 //                                            move-tree size from the standard setup
 //   zorvan-engine bench                      the fixed search bench: "nodes N nps X"
-//   zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]
+//   zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S] [--no-playout a|b|both]
 //                                            self-play: "a W b L unfinished U"
+//   zorvan-engine openings [--games N] [--plies P] [--level DIFF] [--ms MS] [--seed S]
+//                          [--book FILE]     self-play openings: "distinct D of N"
+//   zorvan-engine book [--out FILE] [--depth D] [--follow F] [--ms MS] [--seed S]
+//                                            writes the opening book from rank_moves
 //   zorvan-engine timing [--budgets B,...] [--calls N,...] | --positions
 //                                            compute_move's time against its budget
 #include <chrono>
@@ -90,13 +94,18 @@ int run_perft(int argc, char** argv) {
 }
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: zorvan-engine CALL          (reads one JSON array of arguments per line)\n"
-                 "       zorvan-engine perft DEPTH [player1|player2]\n"
-                 "       zorvan-engine bench\n"
-                 "       zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
-                 "       zorvan-engine timing [--budgets B,...] [--calls N,...] | --positions\n"
-                 "calls:");
+    std::fprintf(
+        stderr,
+        "usage: zorvan-engine CALL          (reads one JSON array of arguments per line)\n"
+        "       zorvan-engine perft DEPTH [player1|player2]\n"
+        "       zorvan-engine bench\n"
+        "       zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
+        "                            [--no-playout a|b|both]\n"
+        "       zorvan-engine openings [--games N] [--plies P] [--level DIFF] [--ms MS]\n"
+        "                            [--seed S] [--book FILE]\n"
+        "       zorvan-engine book [--out FILE] [--depth D] [--follow F] [--ms MS] [--seed S]\n"
+        "       zorvan-engine timing [--budgets B,...] [--calls N,...] | --positions\n"
+        "calls:");
     for (const CallInfo& c : engine_calls()) std::fprintf(stderr, " %s", c.name);
     std::fprintf(stderr, "\n");
 }
@@ -115,6 +124,8 @@ int main(int argc, char** argv) {
     if (command == "bench") return tool::run_bench(rest);
     if (command == "match") return tool::run_match(rest);
     if (command == "timing") return tool::run_timing(rest);
+    if (command == "openings") return tool::run_openings(rest);
+    if (command == "book") return tool::run_book(rest);
     for (const CallInfo& c : engine_calls())
         if (command == c.name) return run_call(command);
     usage();

@@ -4,7 +4,7 @@
 // fault becomes a null move, and an instance that faulted is dropped and a
 // fresh one built for the next request, never reused. "stopPonder" is
 // accepted and ignored: the engine does not think on the human's time.
-const BOOK_FILE = 'opening-book.json';
+const BOOK_FILE = 'zorvan-opening-book.json'; // beside this script
 
 let engineScriptLoaded = false;
 let engine = null; // the ready instance

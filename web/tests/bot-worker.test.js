@@ -125,10 +125,20 @@ test('without the engine script every request answers a null move', async () => 
   assert.deepEqual(w.posted, [{ type: 'moveResult', move: null, requestId: 7 }]);
 });
 
+test('the worker fetches the shipped opening book beside it and hands it to the engine', async () => {
+  const bot = path.join(__dirname, '..', 'bot');
+  const shipped = fs.readFileSync(path.join(bot, 'zorvan-opening-book.json'), 'utf8');
+  const w = startWorker({ book: shipped });
+  await w.send(request());
+  assert.equal(w.calls.fetched.length, 1);
+  assert.ok(fs.existsSync(path.join(bot, w.calls.fetched[0])), `${w.calls.fetched[0]} is not in web/bot/`);
+  assert.deepEqual(w.calls.books, [shipped]);
+});
+
 test('the opening book is loaded when it exists and is not needed when missing', async () => {
   const withBook = startWorker({ book: '{"positions":{}}' });
   await withBook.send(request());
-  assert.deepEqual(withBook.calls.fetched, ['opening-book.json']);
+  assert.deepEqual(withBook.calls.fetched, ['zorvan-opening-book.json']);
   assert.deepEqual(withBook.calls.books, ['{"positions":{}}']);
   const withoutBook = startWorker({ book: null });
   await withoutBook.send(request());

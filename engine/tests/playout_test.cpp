@@ -1,0 +1,238 @@
+// The playout search: its node arena and budget, priors, values of decided
+// games for either side to move, and its answer. Clocks count readings, so
+// the number of simulations never depends on the machine.
+#include "playout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "clocks.h"
+#include "fixtures.h"
+#include "game_json.h"
+#include "json_api.h"
+#include "movegen.h"
+#include "node_id.h"
+
+namespace zorvan {
+namespace {
+
+using testing::board;
+using testing::LateClock;
+using testing::SlowClock;
+
+const Board START = standard_setup(Side::Player2);
+const Board SIX_PIECES = board({{"r5-s9", "J1mo"},
+                                {"r4-s10", "B1m"},
+                                {"r3-s12", "C1m"},
+                                {"r5-s3", "J2mo"},
+                                {"r4-s2", "B2m"},
+                                {"r3-s4", "D2m"}},
+                               Side::Player2);
+
+std::string text(const MoveCmd& m) {
+    return sq_str(m.from) + (m.kind == MoveKind::Pass ? "=" : ">") + sq_str(m.to);
+}
+
+// A playout search of `g` for its side to move that may read the clock
+// `readings` times before the deadline has passed.
+struct PlayoutRun {
+    std::optional<MoveCmd> move;
+    PlayoutReport report;
+};
+PlayoutRun run(const Board& b, int readings, PlayoutLimits limits = {}, bool early = false,
+               uint64_t seed = 1) {
+    LateClock clock(readings);
+    Search s(clock);
+    s.begin(b.to_move, 3, clock.now_ms() + 1000);
+    const GameState g(b);
+    Rng rng;
+    rng.reseed(seed, 0);
+    PlayoutRun r;
+    r.move =
+        mcts_search(s, g, get_all_moves_for_player(g, b.to_move), early, rng, limits, &r.report);
+    EXPECT_EQ(s.ctl.playout_nodes, r.report.nodes);
+    return r;
+}
+
+TEST(PlayoutTree, ANodeIsSmallAndKeepsItsPositionWhole) {
+    EXPECT_LE(MCTS_NODE_BYTES, 160u);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; ++i) {
+        const Board b = testing::random_board(rng);
+        const Board u = PackedPosition::pack(b).unpack();
+        for (Sq s = 0; s < NSQ; ++s) ASSERT_EQ(u.at(s), b.at(s));
+        ASSERT_TRUE(u.by_side[0] == b.by_side[0] && u.by_side[1] == b.by_side[1]);
+        for (int t = 0; t < NTYPES; ++t) ASSERT_TRUE(u.by_type[t] == b.by_type[t]);
+        ASSERT_TRUE(u.own_relicor == b.own_relicor && u.enemy_relicor == b.enemy_relicor &&
+                    u.moved == b.moved);
+        ASSERT_EQ(u.to_move, b.to_move);
+        ASSERT_EQ(u.pass_blocked[0], b.pass_blocked[0]);
+        ASSERT_EQ(u.pass_blocked[1], b.pass_blocked[1]);
+    }
+}
+
+TEST(PlayoutPriors, FollowTheOrderingScoresAndSumToOne) {
+    LateClock clock(1000);
+    Search s(clock);
+    s.begin(Side::Player2, 3, 0);
+    const GameState g(SIX_PIECES);
+    const std::vector<MoveCmd> moves = get_all_moves_for_player(g, Side::Player2);
+    const std::vector<float> priors = mcts_compute_policy(s, g, moves);
+    ASSERT_EQ(priors.size(), moves.size());
+    double sum = 0;
+    int top = s.order_score(moves[0], g, 0);
+    for (const MoveCmd& m : moves) top = std::max(top, s.order_score(m, g, 0));
+    for (size_t i = 0; i < moves.size(); ++i) {
+        sum += priors[i];
+        const int score = s.order_score(moves[i], g, 0);
+        if (score == top) EXPECT_GT(priors[i], 0.1f) << text(moves[i]);
+        // Four points below the top is as low as a prior goes: e^-20 of the top's.
+        if (score <= top - 4) EXPECT_LT(priors[i], 1e-8f) << text(moves[i]);
+        for (size_t j = 0; j < moves.size(); ++j)
+            if (s.order_score(moves[j], g, 0) == score) EXPECT_EQ(priors[i], priors[j]);
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-5);
+    EXPECT_TRUE(mcts_compute_policy(s, g, {}).empty());
+}
+
+TEST(PlayoutValue, StaysWithinOneAndFavoursTheSideAhead) {
+    const GameState up(board({{"r5-s1", "J1o"}, {"r5-s5", "J1"}, {"r5-s11", "J2o"}}));
+    EXPECT_GT(mcts_value(up, Side::Player1), 0.2);
+    EXPECT_LT(mcts_value(up, Side::Player2), -0.2);
+    std::mt19937 rng(3);
+    for (int i = 0; i < 100; ++i) {
+        const GameState g(testing::random_board(rng));
+        for (Side side : {Side::Player1, Side::Player2}) {
+            const double v = mcts_value(g, side);
+            EXPECT_TRUE(v >= -1 && v <= 1) << v;
+        }
+    }
+}
+
+// Both decided games: the mover keeps the turn after taking the last ship,
+// and hands it over after bringing the Relicor home; either way the tree
+// credits the winner.
+struct DecidingMove {
+    const char* name;
+    Board board;
+    const char* winning;
+};
+void PrintTo(const DecidingMove& c, std::ostream* out) {
+    *out << c.name;
+}
+class GamesDecidedInTheTree : public ::testing::TestWithParam<DecidingMove> {};
+
+TEST_P(GamesDecidedInTheTree, AreCreditedToTheWinnerWhoeverMovesNext) {
+    const DecidingMove& c = GetParam();
+    const GameState g(c.board);
+    const PlayoutRun r = run(c.board, 3000);
+    ASSERT_TRUE(r.move);
+    EXPECT_EQ(text(*r.move), c.winning);
+    EXPECT_TRUE(mcts_is_terminal(apply(g, *r.move), apply(g, *r.move).to_move()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, GamesDecidedInTheTree,
+                         ::testing::Values(DecidingMove{"the_last_enemy_ship_taken",
+                                                        board({{"r4-s0", "B1m"},
+                                                               {"r4-s1", "B2m"},
+                                                               {"r5-s8", "J2mo"},
+                                                               {"r2-s4", "C2m"},
+                                                               {"r3-s12", "D2m"}},
+                                                              Side::Player2),
+                                                        "r4-s1>r4-s0"},
+                                           DecidingMove{"the_captured_Relicor_brought_home",
+                                                        board({{"r1-s3", "B2mx"},
+                                                               {"r5-s8", "J2mo"},
+                                                               {"r3-s12", "J1m"},
+                                                               {"r4-s5", "D1m"},
+                                                               {"r5-s14", "C1m"}},
+                                                              Side::Player2),
+                                                        "r1-s3>center"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayoutSearch, StopsGrowingAtItsBudgetAndGoesOnSimulating) {
+    const PlayoutLimits limits{3000, 256};
+    const PlayoutRun r = run(SIX_PIECES, 20000, limits);
+    ASSERT_TRUE(r.move);
+    EXPECT_LE(r.report.nodes, limits.max_nodes);
+    EXPECT_GT(r.report.nodes + limits.headroom, limits.max_nodes - 100) << "grew to the budget";
+    EXPECT_FALSE(r.report.out_of_room);
+    EXPECT_GT(r.report.simulations, 15000u);
+}
+
+TEST(PlayoutSearch, AnExpansionThatWouldNotFitEndsTheSearchWithWhatItHas) {
+    const GameState g(SIX_PIECES);
+    const size_t roots = get_all_moves_for_player(g, Side::Player2).size();
+    const PlayoutRun r = run(SIX_PIECES, 20000, {roots + 3, 0});
+    ASSERT_TRUE(r.move);
+    EXPECT_TRUE(r.report.out_of_room);
+    EXPECT_EQ(r.report.nodes, roots);
+    EXPECT_LT(r.report.simulations, 100u);
+    // Root candidates that do not fit at all leave the choice to alpha-beta.
+    EXPECT_FALSE(run(SIX_PIECES, 20000, {roots - 1, 0}).move);
+}
+
+TEST(PlayoutSearch, ReturnsTheMostVisitedRootChildOutsideTheEarlyPhase) {
+    for (const Board& b : {START, SIX_PIECES}) {
+        const PlayoutRun r = run(b, 4000);
+        ASSERT_TRUE(r.move);
+        size_t best = 0;
+        for (size_t i = 1; i < r.report.root.size(); ++i)
+            if (r.report.root[i].visits > r.report.root[best].visits) best = i;
+        EXPECT_EQ(*r.move, r.report.root[best].move);
+        EXPECT_EQ(run(b, 4000).move, r.move) << "the same clock gives the same move";
+    }
+}
+
+TEST(PlayoutSearch, DrawsAmongTheBestFiveRootChildrenWhileEarly) {
+    std::set<std::string> played;
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
+        const PlayoutRun r = run(START, 2000, {}, true, seed);
+        ASSERT_TRUE(r.move);
+        std::vector<PlayoutReport::RootChild> ranked = r.report.root;
+        std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+            if (a.visits != b.visits) return a.visits > b.visits;
+            if (a.prior != b.prior) return a.prior > b.prior;
+            if (a.move.from != b.move.from) return a.move.from < b.move.from;
+            return a.move.to < b.move.to;
+        });
+        bool in_top = false;
+        for (size_t i = 0; i < EARLY_MCTS_TOP_K; ++i) in_top = in_top || ranked[i].move == *r.move;
+        EXPECT_TRUE(in_top) << text(*r.move);
+        played.insert(text(*r.move));
+    }
+    EXPECT_GE(played.size(), 2u);
+}
+
+TEST(PlayoutSearch, ExpertOnASixPieceEndgameKeepsTheTreeWithinItsBudget) {
+    // Forty readings per millisecond: tens of thousands of simulations in
+    // the 1,500 ms budget, enough for the tree to reach its node budget.
+    SlowClock clock(40);
+    Engine e(clock);
+    GameRecord record;
+    record.state = GameState(SIX_PIECES);
+    Json req = Json::object();
+    req["type"] = "computeMove";
+    req["gameState"] = state_to_json(record);
+    req["botRole"] = "player2";
+    req["difficulty"] = 3;
+    req["timeLimitMs"] = 1500;
+    req["seed"] = 5;
+    const int64_t before = clock.peek();
+    Json answer, stats;
+    std::string error;
+    ASSERT_TRUE(parse_json(e.compute_move(dump(req)), answer, error));
+    ASSERT_TRUE(answer["moveResult"].is_object());
+    EXPECT_LE(clock.peek() - before, 1500);
+    ASSERT_TRUE(parse_json(e.search_stats(), stats, error));
+    const size_t nodes = stats["mctsNodes"].get<size_t>();
+    EXPECT_LE(nodes, MCTS_MAX_NODES);
+    EXPECT_GT(nodes + MCTS_NODE_HEADROOM, MCTS_MAX_NODES - 100) << "grew to the budget";
+    EXPECT_EQ(stats["depth"], 0) << "no alpha-beta search after the playout search";
+}
+
+}  // namespace
+}  // namespace zorvan
