@@ -35,16 +35,16 @@
     el.style.fontSize = baseFontPx(d) + 'px';
   }
 
-  function button(spec) {
+  function button(choice) {
     const b = root.document.createElement('button');
     b.type = 'button';
-    b.className = 'circle-btn' + (spec.kind ? ' ' + spec.kind : '');
-    b.textContent = spec.label;
-    if (spec.id) b.id = spec.id;
-    b.disabled = !!spec.disabled;
+    b.className = 'circle-btn' + (choice.kind ? ' ' + choice.kind : '');
+    b.textContent = choice.label;
+    if (choice.id) b.id = choice.id;
+    b.disabled = !!choice.disabled;
     b.addEventListener('click', (e) => {
       e.stopPropagation();
-      if (!b.disabled && typeof spec.onClick === 'function') spec.onClick();
+      if (!b.disabled && typeof choice.onClick === 'function') choice.onClick();
     });
     return b;
   }
@@ -74,7 +74,7 @@
     for (const line of current.lines || []) add('circle-line', line);
     const row = d.createElement('div');
     row.className = 'circle-buttons';
-    for (const spec of current.buttons || []) row.appendChild(button(spec));
+    for (const choice of current.buttons || []) row.appendChild(button(choice));
     content.appendChild(row);
     el.dataset.screen = current.id || '';
     el.classList.toggle('alt', !!current.alt);
