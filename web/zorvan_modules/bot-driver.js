@@ -70,16 +70,7 @@
 
   // ---- small helpers ----
 
-  function call(namespace, fn, ...args) {
-    const ns = root[namespace];
-    if (!ns || typeof ns[fn] !== 'function') return undefined;
-    try {
-      return ns[fn](...args);
-    } catch (err) {
-      console.error('[Bot] ' + namespace + '.' + fn + ' failed', err);
-      return undefined;
-    }
-  }
+  const call = (root.ZorvanLater || require('./later.js')).callerFor('[Bot]');
 
   const debugOn = () => !!(root.__zorvanGeneralConfig && root.__zorvanGeneralConfig.debugMode === true);
   function log(text) {

@@ -34,19 +34,9 @@
   const state = () => S.getState();
   const other = (side) => (side === 'player1' ? 'player2' : 'player1');
 
-  // Calls a later module's operation when it exists; its failure is logged
-  // and never crosses into the controller.
-  function call(namespace, fn, ...args) {
-    const ns = root[namespace];
-    if (!ns || typeof ns[fn] !== 'function') return undefined;
-    try {
-      return ns[fn](...args);
-    } catch (err) {
-      console.error('[Controller] ' + namespace + '.' + fn + ' failed', err);
-      return undefined;
-    }
-  }
-  const has = (namespace, fn) => !!root[namespace] && typeof root[namespace][fn] === 'function';
+  const Later = root.ZorvanLater || require('./later.js');
+  const call = Later.callerFor('[Controller]');
+  const { has } = Later;
   // The bot driver may publish its own namespace or sit in the online client.
   const botCall = (fn, ...args) => (has('ZorvanBot', fn) ? call('ZorvanBot', fn, ...args) : call('ZorvanNet', fn, ...args));
 

@@ -12,16 +12,7 @@
   const circle = () => root.ZorvanCircle;
   const controller = () => root.ZorvanController;
 
-  function call(namespace, fn, ...args) {
-    const ns = root[namespace];
-    if (!ns || typeof ns[fn] !== 'function') return undefined;
-    try {
-      return ns[fn](...args);
-    } catch (err) {
-      console.error('[MatchMenus] ' + namespace + '.' + fn + ' failed', err);
-      return undefined;
-    }
-  }
+  const call = (root.ZorvanLater || require('./later.js')).callerFor('[MatchMenus]');
 
   function endGameLabel() {
     const s = state();

@@ -128,15 +128,7 @@
   }
 
   // Applies a preset to a later module when it is there.
-  function applyTo(namespace, fn, value) {
-    const ns = root[namespace];
-    if (!ns || typeof ns[fn] !== 'function') return;
-    try {
-      ns[fn](value);
-    } catch (err) {
-      console.error('[Presets] ' + namespace + '.' + fn + ' failed', err);
-    }
-  }
+  const applyTo = (root.ZorvanLater || require('./later.js')).callerFor('[Presets]');
 
   // The appearance presets: palette first (it resolves the others' colours),
   // then board, general settings and pieces; then the art is (re)loaded.

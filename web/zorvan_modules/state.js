@@ -40,17 +40,7 @@
   let moveCompleteCallbacks = [];
   const turnChangeCallbacks = [];
 
-  // Later modules are looked up when called and skipped when absent.
-  function callLater(namespace, fn, ...args) {
-    const ns = root[namespace];
-    if (!ns || typeof ns[fn] !== 'function') return undefined;
-    try {
-      return ns[fn](...args);
-    } catch (err) {
-      console.error('[ZorvanState] ' + namespace + '.' + fn + ' failed', err);
-      return undefined;
-    }
-  }
+  const callLater = (root.ZorvanLater || require('./later.js')).callerFor('[ZorvanState]');
 
   function sideName(side) {
     const name = callLater('ZorvanUI', 'sideName', side);
