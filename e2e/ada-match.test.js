@@ -13,7 +13,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startServer, launch } = require('./support/browser.js');
+const { startBrowser } = require('./support/browser.js');
 const { openAdaPage, playGame, playHumanMove } = require('./support/ada-match.js');
 const { seededRandom } = require('../web/tests/support/random.js');
 
@@ -39,12 +39,7 @@ function checkAnswers(result, level) {
 }
 
 test('games against ADA by clicks', { skip: !BUILT && 'build the engine first (make build)' }, async (t) => {
-  const { server, base } = await startServer();
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    server.close();
-  });
+  const { browser, base } = await startBrowser(t);
 
   await t.test('the start screen offers ADA at three levels', async () => {
     const { page } = await openAdaPage(browser, base);

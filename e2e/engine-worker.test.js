@@ -5,17 +5,12 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startServer, launch, openPage } = require('./support/browser.js');
+const { startBrowser, openPage } = require('./support/browser.js');
 
 const BUILT = fs.existsSync(path.join(__dirname, '..', 'web', 'bot', 'engine.wasm'));
 
 test('the engine runs in a worker in Chromium', { skip: !BUILT && 'build the engine first (make build)' }, async (t) => {
-  const { server, base } = await startServer();
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    server.close();
-  });
+  const { browser, base } = await startBrowser(t);
   const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
   const answer = await page.evaluate(async (origin) => {
     const state = globalThis.ZorvanState.newGameState();

@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { startServer, launch, openPage } = require('./support/browser.js');
+const { startBrowser, openPage } = require('./support/browser.js');
 
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
 
@@ -18,12 +18,7 @@ const mirrorNode = (node) => {
 };
 
 test('a hot-seat best-of-3: a whole game by clicks, then the next game', async (t) => {
-  const { server, base } = await startServer();
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    server.close();
-  });
+  const { browser, base } = await startBrowser(t);
   const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.waitForFunction(() => globalThis.ZorvanPieceArt && globalThis.ZorvanPieceArt.getArt('judge'));

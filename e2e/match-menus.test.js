@@ -4,15 +4,10 @@
 // and the switches flip and persist.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launch, openPage } = require('./support/browser.js');
+const { startBrowser, openPage } = require('./support/browser.js');
 
 test('single game, Match Complete, rematch, exit and the switches', async (t) => {
-  const { server, base } = await startServer();
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    server.close();
-  });
+  const { browser, base } = await startBrowser(t);
   const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
   await page.setViewportSize({ width: 1100, height: 760 });
   await page.waitForSelector('#start-screen:not(.hidden)');
@@ -80,12 +75,7 @@ test('single game, Match Complete, rematch, exit and the switches', async (t) =>
 });
 
 test('missing and malformed presets leave the built-in look and the game plays', async (t) => {
-  const { server, base } = await startServer();
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    server.close();
-  });
+  const { browser, base } = await startBrowser(t);
   const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
   const errors = [];
   page.on('pageerror', (err) => errors.push(String(err)));

@@ -1,15 +1,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launch, openPage } = require('./support/browser.js');
+const { startBrowser, openPage } = require('./support/browser.js');
 
 test('the game page loads its rules modules in order without errors', async (t) => {
-  const { server, base } = await startServer();
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    server.close();
-  });
+  const { browser, base } = await startBrowser(t);
   const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
   const summary = await page.evaluate(() => ({
     namespaces: ['ZorvanEvents', 'ZorvanBoard', 'ZorvanPieces', 'ZorvanState', 'ZorvanZAAN']

@@ -21,6 +21,17 @@ async function launch() {
   });
 }
 
+// Server and browser for one test, both closed when the test ends.
+async function startBrowser(t) {
+  const { server, base } = await startServer();
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+  return { browser, base };
+}
+
 // Opens a page and collects page errors and console errors.
 async function openPage(browser, url) {
   const page = await browser.newPage();
@@ -33,4 +44,4 @@ async function openPage(browser, url) {
   return { page, errors };
 }
 
-module.exports = { startServer, launch, openPage };
+module.exports = { startServer, launch, startBrowser, openPage };
