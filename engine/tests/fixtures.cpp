@@ -168,4 +168,14 @@ Board random_board(std::mt19937& rng) {
     return b;
 }
 
+Board six_piece_endgame() {
+    return board({{"r5-s9", "J1mo"},
+                  {"r4-s10", "B1m"},
+                  {"r3-s12", "C1m"},
+                  {"r5-s3", "J2mo"},
+                  {"r4-s2", "B2m"},
+                  {"r3-s4", "D2m"}},
+                 Side::Player2);
+}
+
 }  // namespace zorvan::testing

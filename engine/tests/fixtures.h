@@ -24,6 +24,10 @@ Board board(std::initializer_list<std::pair<const char*, const char*>> pieces,
 
 Sq sq(const char* node);
 
+// A quiet six-piece endgame, player 2 to move: each side has its Judge with
+// its Relicor on ring 5, a Bear and one more ship.
+Board six_piece_endgame();
+
 // Squares as a sorted list of node ids, for readable failures.
 std::vector<std::string> names(BB squares);
 std::vector<std::string> names(std::vector<Sq> squares);

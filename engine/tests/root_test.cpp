@@ -66,13 +66,7 @@ const Board START = standard_setup(Side::Player2);
 const Board QUIET_ENDGAME = board(
     {{"r5-s9", "J1mo"}, {"r4-s10", "B1m"}, {"r5-s3", "J2mo"}, {"r4-s2", "B2m"}, {"r3-s4", "D2m"}},
     Side::Player2);
-const Board SIX_PIECES = board({{"r5-s9", "J1mo"},
-                                {"r4-s10", "B1m"},
-                                {"r3-s12", "C1m"},
-                                {"r5-s3", "J2mo"},
-                                {"r4-s2", "B2m"},
-                                {"r3-s4", "D2m"}},
-                               Side::Player2);
+const Board SIX_PIECES = testing::six_piece_endgame();
 
 TEST(ComputeMove, NoMoveGivesNullAndASingleMoveIsPlayedWithoutSearching) {
     ManualClock clock;
