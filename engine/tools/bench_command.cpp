@@ -46,18 +46,4 @@ int run_bench(const std::vector<std::string>& args) {
     return 0;
 }
 
-bool read_options(const std::vector<std::string>& args, const std::vector<std::string>& known,
-                  std::vector<std::pair<std::string, std::string>>& out) {
-    for (size_t i = 0; i < args.size(); i += 2) {
-        bool ok = false;
-        for (const std::string& k : known) ok = ok || args[i] == "--" + k;
-        if (!ok || i + 1 >= args.size()) {
-            std::fprintf(stderr, "unknown or incomplete option \"%s\"\n", args[i].c_str());
-            return false;
-        }
-        out.push_back({args[i].substr(2), args[i + 1]});
-    }
-    return true;
-}
-
 }  // namespace zorvan::tool

@@ -25,46 +25,24 @@ namespace {
 
 constexpr size_t BOOK_OPTIONS = 5;  // moves listed per position
 
-bool read_number(const std::string& text, uint64_t& out) {
-    if (text.empty() || text.size() > 18 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = std::stoull(text);
-    return true;
-}
-
 struct Ranked {
     MoveCmd move;
     int64_t score;
 };
 
 std::vector<Ranked> rank(Engine& e, const GameState& g, uint64_t steps) {
-    GameRecord record;
-    record.state = g;
-    Json request = Json::object();
-    request["type"] = "rankMoves";
-    request["gameState"] = state_to_json(record);
-    request["botRole"] = side_name(g.to_move());
-    request["difficulty"] = 3;
-    request["timeLimitMs"] = steps;
+    const Json request = search_request("rankMoves", g, g.to_move(), 3, steps);
     Json reply;
     std::string error;
     std::vector<Ranked> out;
     if (!parse_json(e.rank_moves(dump(request)), reply, error) || !reply.is_array()) return out;
     for (const Json& m : reply) {
         Ranked r;
-        r.move.kind = m["type"] == "pass" ? MoveKind::Pass : MoveKind::Move;
-        r.move.from = static_cast<uint8_t>(str_sq(m["from"].get<std::string>()));
-        r.move.to = static_cast<uint8_t>(str_sq(m["to"].get<std::string>()));
-        r.move.capture = m["capture"].get<bool>();
+        r.move = read_move(m);
         r.score = m["score"].get<int64_t>();
         out.push_back(r);
     }
     return out;
-}
-
-std::string candidate_text(const MoveCmd& m) {
-    return sq_str(m.from) + (m.kind == MoveKind::Pass ? "=" : ">") + sq_str(m.to);
 }
 
 }  // namespace
@@ -76,10 +54,10 @@ int run_book(const std::vector<std::string>& args) {
     bool ok = read_options(args, {"out", "depth", "follow", "steps", "seed"}, options);
     for (const auto& [k, v] : options) {
         if (k == "out") out_path = v;
-        if (k == "depth") ok = ok && read_number(v, depth) && depth <= 8;
-        if (k == "follow") ok = ok && read_number(v, follow) && follow >= 1;
-        if (k == "steps") ok = ok && read_number(v, steps) && steps >= 160;
-        if (k == "seed") ok = ok && read_number(v, seed);
+        if (k == "depth") ok = ok && read_count(v, depth) && depth <= 8;
+        if (k == "follow") ok = ok && read_count(v, follow) && follow >= 1;
+        if (k == "steps") ok = ok && read_count(v, steps) && steps >= 160;
+        if (k == "seed") ok = ok && read_count(v, seed);
     }
     if (!ok) {
         std::fprintf(stderr,
@@ -110,7 +88,7 @@ int run_book(const std::vector<std::string>& args) {
         Json list = Json::array();
         for (const Ranked& r : ranked) {
             Json c = Json::object();
-            c["m"] = candidate_text(r.move);
+            c["m"] = move_text(r.move);
             c["s"] = r.score;
             list.push_back(c);
         }

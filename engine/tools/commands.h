@@ -1,8 +1,12 @@
 // The zorvan-engine tool's commands beyond the plain calls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "game_json.h"
+#include "position.h"
 
 namespace zorvan::tool {
 
@@ -26,5 +30,18 @@ int run_book(const std::vector<std::string>& args);
 // "--name value" pairs; false (with a message on stderr) for anything else.
 bool read_options(const std::vector<std::string>& args, const std::vector<std::string>& known,
                   std::vector<std::pair<std::string, std::string>>& out);
+
+// A whole decimal number of at most 18 digits; false for anything else.
+bool read_count(const std::string& text, uint64_t& out);
+
+// A request object ("computeMove", "rankMoves") for the position with `bot`
+// choosing, at `difficulty`, with a think budget of `ms`.
+Json search_request(const char* type, const GameState& g, Side bot, int difficulty, uint64_t ms);
+
+// A move object as the engine writes it, read back.
+MoveCmd read_move(const Json& m);
+
+// "FROM>TO" for a move, "FROM=TO" for a pass, as the opening book writes them.
+std::string move_text(const MoveCmd& m);
 
 }  // namespace zorvan::tool

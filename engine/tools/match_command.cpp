@@ -40,36 +40,16 @@ bool read_player(const std::string& text, int& out) {
     return false;
 }
 
-bool read_count(const std::string& text, uint64_t& out) {
-    if (text.empty() || text.size() > 18 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = std::stoull(text);
-    return true;
-}
-
 std::optional<MoveCmd> engine_move(Player& p, const GameState& g, Side side, uint64_t ms,
                                    std::optional<uint64_t> seed) {
-    GameRecord record;
-    record.state = g;
-    Json request = Json::object();
-    request["type"] = "computeMove";
-    request["gameState"] = state_to_json(record);
-    request["botRole"] = side_name(side);
-    request["difficulty"] = p.difficulty;
-    request["timeLimitMs"] = ms;
+    Json request = search_request("computeMove", g, side, p.difficulty, ms);
     if (seed) request["seed"] = *seed;
     Json answer;
     std::string error;
     if (!parse_json(p.engine.compute_move(dump(request)), answer, error)) return std::nullopt;
     const Json& m = answer["moveResult"];
     if (!m.is_object()) return std::nullopt;
-    MoveCmd move;
-    move.kind = m["type"] == "pass" ? MoveKind::Pass : MoveKind::Move;
-    move.from = static_cast<uint8_t>(str_sq(m["from"].get<std::string>()));
-    move.to = static_cast<uint8_t>(str_sq(m["to"].get<std::string>()));
-    move.capture = m.value("capture", false);
-    return move;
+    return read_move(m);
 }
 
 }  // namespace

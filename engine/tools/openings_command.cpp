@@ -17,39 +17,19 @@ namespace zorvan::tool {
 
 namespace {
 
-bool read_number(const std::string& text, uint64_t& out) {
-    if (text.empty() || text.size() > 18 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = std::stoull(text);
-    return true;
-}
-
-std::string move_text(const MoveCmd& m) {
-    return sq_str(m.from) + (m.kind == MoveKind::Pass ? "=" : ">") + sq_str(m.to);
-}
-
 // The engine's answer, if it is one of the legal moves.
 std::optional<MoveCmd> answer(Engine& e, const GameState& g, int level, uint64_t ms,
                               uint64_t seed) {
-    GameRecord record;
-    record.state = g;
-    Json request = Json::object();
-    request["type"] = "computeMove";
-    request["gameState"] = state_to_json(record);
-    request["botRole"] = side_name(g.to_move());
-    request["difficulty"] = level;
-    request["timeLimitMs"] = ms;
+    Json request = search_request("computeMove", g, g.to_move(), level, ms);
     request["seed"] = seed;
     Json reply;
     std::string error;
     if (!parse_json(e.compute_move(dump(request)), reply, error)) return std::nullopt;
     const Json& m = reply["moveResult"];
     if (!m.is_object()) return std::nullopt;
-    const Sq from = str_sq(m["from"].get<std::string>()), to = str_sq(m["to"].get<std::string>());
-    const MoveKind kind = m["type"] == "pass" ? MoveKind::Pass : MoveKind::Move;
+    const MoveCmd chosen = read_move(m);
     for (const MoveCmd& l : get_all_moves_for_player(g, g.to_move()))
-        if (l.from == from && l.to == to && l.kind == kind) return l;
+        if (l.from == chosen.from && l.to == chosen.to && l.kind == chosen.kind) return l;
     return std::nullopt;
 }
 
@@ -61,11 +41,11 @@ int run_openings(const std::vector<std::string>& args) {
     std::string book_path;
     bool ok = read_options(args, {"games", "plies", "level", "ms", "seed", "book"}, options);
     for (const auto& [k, v] : options) {
-        if (k == "games") ok = ok && read_number(v, games);
-        if (k == "plies") ok = ok && read_number(v, plies);
-        if (k == "level") ok = ok && read_number(v, level) && level >= 1 && level <= 3;
-        if (k == "ms") ok = ok && read_number(v, ms);
-        if (k == "seed") ok = ok && read_number(v, seed);
+        if (k == "games") ok = ok && read_count(v, games);
+        if (k == "plies") ok = ok && read_count(v, plies);
+        if (k == "level") ok = ok && read_count(v, level) && level >= 1 && level <= 3;
+        if (k == "ms") ok = ok && read_count(v, ms);
+        if (k == "seed") ok = ok && read_count(v, seed);
         if (k == "book") book_path = v;
     }
     std::string book_text;

@@ -30,14 +30,9 @@ std::vector<std::string> timing_requests() {
             const auto moves = get_all_moves_for_player(g, g.to_move());
             if (moves.empty()) break;
             if (ply % 10 == 0) {
-                GameRecord record;
-                record.state = g;
-                Json r = Json::object();
-                r["type"] = "computeMove";
-                r["gameState"] = state_to_json(record);
-                r["botRole"] = side_name(g.to_move());
-                r["difficulty"] = 1 + out.size() % 3;
-                out.push_back(dump(r));
+                // budget 0 (the level's default) until a run sets its own
+                const int level = static_cast<int>(1 + out.size() % 3);
+                out.push_back(dump(search_request("computeMove", g, g.to_move(), level, 0)));
             }
             std::vector<MoveCmd> captures;
             for (const MoveCmd& m : moves)
