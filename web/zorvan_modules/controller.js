@@ -32,7 +32,7 @@
   let started = false;
 
   const state = () => S.getState();
-  const other = (side) => (side === 'player1' ? 'player2' : 'player1');
+  const other = (root.ZorvanPieces || require('./pieces.js')).otherSide;
 
   const Later = root.ZorvanLater || require('./later.js');
   const call = Later.callerFor('[Controller]');

@@ -147,7 +147,7 @@
   function surrenderLocally(scope) {
     const s = state();
     if (!s || s.gameOver || !s.isBotGame) return;
-    const loser = s.botRole === 'player1' ? 'player2' : 'player1';
+    const loser = root.ZorvanPieces.otherSide(s.botRole);
     const winner = s.botRole || 'player2';
     if (scope === 'match' && root.ZorvanSeries) root.ZorvanSeries.endSeries();
     call('ZorvanState', 'addLogEvent', call('ZorvanState', 'sideName', loser) + ' surrendered', loser);

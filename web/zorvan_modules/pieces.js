@@ -61,6 +61,7 @@
     return p || null;
   }
 
+  const otherSide = (player) => (player === PLAYER1 ? PLAYER2 : PLAYER1);
   const isEnemy = (piece, player) => !!piece && piece.player !== player;
   const isCarrier = (piece) => !!piece && (!!piece.player1Relicor || !!piece.player2Relicor);
   const hasSuperMovement = (piece) => !!piece && !!piece.player1Relicor && !!piece.player2Relicor;
@@ -283,7 +284,7 @@
   const ZorvanPieces = {
     BEAR, DRAGON, JUDGE, CANNON, CRUISER, PLAYER1, PLAYER2, PIECE_TYPES,
     PIECE_NAMES, PIECE_EMOJIS, SETUP,
-    createPiece, initialSetup, setStateRef, getPieceAt, isEnemy, isCarrier,
+    otherSide, createPiece, initialSetup, setStateRef, getPieceAt, isEnemy, isCarrier,
     hasSuperMovement, hasSupernovaPower, getValidMoves, getMovePath,
     getPassTargets, playerHasPieces,
   };

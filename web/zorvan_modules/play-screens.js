@@ -24,7 +24,7 @@
 
   const $ = (id) => root.document.getElementById(id);
   const state = () => (root.ZorvanState ? root.ZorvanState.getState() : null);
-  const other = (side) => (side === 'player1' ? 'player2' : 'player1');
+  const other = (root.ZorvanPieces || require('./pieces.js')).otherSide;
   const sideName = (side) => barNames[side] || (root.ZorvanState ? root.ZorvanState.sideName(side) : side);
   // Result screens drop a trailing part in brackets (a bot's difficulty).
   const shortName = (side) => sideName(side).replace(/\s*\([^)]*\)\s*$/, '');
@@ -34,7 +34,7 @@
   // The local side, or null when the game is watched or played hot-seat.
   function localSide(s) {
     if (!s || s.isSpectator || s.isLocalGame) return null;
-    if (s.isBotGame) return s.botRole === 'player1' ? 'player2' : 'player1';
+    if (s.isBotGame) return other(s.botRole);
     if (s.isMultiplayer) {
       const net = root.ZorvanNet;
       const r = net && (typeof net.myRole === 'function' ? net.myRole() : net.myRole);

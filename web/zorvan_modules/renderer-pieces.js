@@ -24,7 +24,7 @@
   let supernova = { growStart: null, side: null, full: 0, shrink: null, fadeStart: null };
   let stars = new Map(); // originIndex -> {start, side, full, x, y, shrink, fadeStart}
 
-  const other = (side) => (side === 'player1' ? 'player2' : 'player1');
+  const other = P.otherSide;
   const now = () => (root.performance && root.performance.now ? root.performance.now() : Date.now());
   const smooth = (t) => 3 * t * t - 2 * t * t * t;
   const flag = (name) => !!root[name];

@@ -9,7 +9,7 @@
   const P = root.ZorvanPieces || require('./pieces.js');
   const { CENTER } = B;
 
-  const other = (player) => (player === 'player1' ? 'player2' : 'player1');
+  const other = P.otherSide;
 
   // Game-kind flags belong to the game flows and survive a new game state.
   const FLAG_DEFAULTS = {
