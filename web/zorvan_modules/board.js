@@ -158,12 +158,28 @@
     return { x: metrics.cx + Math.cos(a) * r, y: metrics.cy + Math.sin(a) * r };
   }
 
+  // Hit-testing: the node drawn closest to a point, with its distance. It
+  // follows the drawing metrics and the view rotation, as nodePos does.
+  function nearestNode(x, y) {
+    let best = null;
+    let bestD = Infinity;
+    for (const id of ALL_NODES) {
+      const p = nodePos(id);
+      const d = Math.hypot(p.x - x, p.y - y);
+      if (d < bestD) {
+        bestD = d;
+        best = id;
+      }
+    }
+    return best === null ? null : { node: best, dist: bestD };
+  }
+
   const ZorvanBoard = {
     RINGS, LINES, PI2, CENTER, COORD_LETTERS, COORD_ORIGIN_LINE,
     nodeId, parseNode, isNode, nodeName, nodeCoord, allNodes,
     getRadialNeighbors, getCircularNeighbors, getAdjacentNodes,
     getRadialDirections, getCircularDirections, getTwoStepSet,
-    setBoardMetrics, getBoardMetrics, setBoardRotation, getBoardRotation, lineAngle, nodePos,
+    setBoardMetrics, getBoardMetrics, setBoardRotation, getBoardRotation, lineAngle, nodePos, nearestNode,
   };
   root.ZorvanBoard = ZorvanBoard;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanBoard;

@@ -73,16 +73,7 @@
 
   // ---- board input ----
 
-  function nearestNode(x, y) {
-    if (has('ZorvanRenderer', 'nearestNode')) return root.ZorvanRenderer.nearestNode(x, y);
-    let best = null;
-    for (const id of B.allNodes()) {
-      const p = B.nodePos(id);
-      const d = Math.hypot(p.x - x, p.y - y);
-      if (!best || d < best.dist) best = { node: id, dist: d };
-    }
-    return best;
-  }
+  const nearestNode = B.nearestNode;
 
   function passMenuHit(x, y) {
     return has('ZorvanRenderer', 'passMenuHitTest') ? root.ZorvanRenderer.passMenuHitTest(x, y) : null;

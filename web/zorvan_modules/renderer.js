@@ -118,20 +118,6 @@
   }
 
   // The nearest node to a board point; the first in canonical order wins a tie.
-  function nearestNode(x, y) {
-    let best = null;
-    let bestD = Infinity;
-    for (const id of B.allNodes()) {
-      const p = B.nodePos(id);
-      const d = Math.hypot(p.x - x, p.y - y);
-      if (d < bestD) {
-        bestD = d;
-        best = id;
-      }
-    }
-    return best === null ? null : { node: best, dist: bestD };
-  }
-
   // ---- presets ----
 
   function readObject(defaults, src) {
@@ -719,7 +705,7 @@
 
   Object.assign(api, {
     BOARD_DEFAULTS, HOVER_DEFAULTS, MOVE_TRAJECTORY_DEFAULTS,
-    computeMetrics, pathSegments, nearestNode, init, resize, draw, drawInk, drawAnimFrame,
+    computeMetrics, pathSegments, nearestNode: B.nearestNode, init, resize, draw, drawInk, drawAnimFrame,
     drawPiece: PieceDraw.drawPiece,
     drawKillIndicators: PieceDraw.drawKillIndicators,
     drawRelicorRing: PieceDraw.drawRelicorRing,
