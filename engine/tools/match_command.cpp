@@ -69,8 +69,9 @@ std::optional<MoveCmd> engine_move(Player& p, const GameState& g, Side side, uin
 int run_match(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> options;
     int a_level = -1, b_level = -1;
-    uint64_t games = 0, ms = 0, seed_value = 0;
-    bool seeded = false, ok = read_options(args, {"a", "b", "games", "ms", "seed", "log"}, options);
+    uint64_t games = 0, ms = 0, seed_value = 0, opening = 0;
+    bool seeded = false,
+         ok = read_options(args, {"a", "b", "games", "ms", "seed", "log", "opening"}, options);
     bool have_games = false, have_ms = false;
     std::FILE* log = nullptr;
     for (const auto& [k, v] : options) {
@@ -79,6 +80,7 @@ int run_match(const std::vector<std::string>& args) {
         if (k == "games") ok = ok && (have_games = read_count(v, games));
         if (k == "ms") ok = ok && (have_ms = read_count(v, ms));
         if (k == "seed") ok = ok && (seeded = read_count(v, seed_value));
+        if (k == "opening") ok = ok && read_count(v, opening);
         if (k == "log" && ok && !(log = std::fopen(v.c_str(), "w"))) {
             std::fprintf(stderr, "cannot write %s\n", v.c_str());
             return 2;
@@ -87,16 +89,20 @@ int run_match(const std::vector<std::string>& args) {
     if (!ok || a_level < 0 || b_level < 0 || !have_games || !have_ms) {
         std::fprintf(stderr,
                      "usage: zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
-                     "                           [--log FILE]\n"
+                     "                           [--log FILE] [--opening PLIES]\n"
                      "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n"
-                     "       FILE receives every move and each game's last position\n");
+                     "       FILE receives every move and each game's last position\n"
+                     "       PLIES random first plies, the same for both games of a pair\n");
         return 2;
     }
 
     Player a{a_level, Engine()}, b{b_level, Engine()};
-    std::mt19937_64 random_mover(seeded ? seed_value : std::random_device()());
+    const uint64_t base_seed = seeded ? seed_value : std::random_device()();
+    std::mt19937_64 random_mover(base_seed);
     int a_wins = 0, b_wins = 0, unfinished = 0;
     for (uint64_t game = 0; game < games; ++game) {
+        // Games 2k and 2k + 1 open alike, with the colours swapped.
+        std::mt19937_64 opening_moves(base_seed * 7919 + game / 2);
         // a has player1 in even games; player1 always moves first.
         Player* by_side[2] = {game % 2 == 0 ? &a : &b, game % 2 == 0 ? &b : &a};
         GameState g(standard_setup(Side::Player1));
@@ -112,7 +118,9 @@ int run_match(const std::vector<std::string>& args) {
                 end = "no move";
                 break;
             }
-            if (p.difficulty == RANDOM_MOVER) {
+            if (static_cast<uint64_t>(ply) < opening) {
+                m = legal[opening_moves() % legal.size()];
+            } else if (p.difficulty == RANDOM_MOVER) {
                 m = legal[random_mover() % legal.size()];
             } else {
                 std::optional<uint64_t> seed;
