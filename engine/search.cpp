@@ -67,13 +67,15 @@ void Search::clear_tables() {
 
 int Search::leaf(const GameState& g) {
     const Board& b = g.board;
+    uint64_t words[SQUARE_WORDS] = {};
+    std::memcpy(words, b.squares, sizeof b.squares);
     const uint64_t key = tt_key(b);
     LeafEntry& e = leaves_[(key ^ (key >> 32)) & (LEAF_ENTRIES - 1)];
-    if (e.used && e.key == key && e.to_move == b.to_move &&
-        std::memcmp(e.squares, b.squares, sizeof b.squares) == 0)
-        return e.score;
+    bool same = e.used && e.key == key && e.to_move == b.to_move;
+    for (int i = 0; same && i < SQUARE_WORDS; ++i) same = e.squares[i] == words[i];
+    if (same) return e.score;
     e.key = key;
-    std::memcpy(e.squares, b.squares, sizeof b.squares);
+    std::memcpy(e.squares, words, sizeof words);
     e.to_move = b.to_move;
     e.used = true;
     e.score = leaf_eval(g, ctl.bot, ctl.difficulty);

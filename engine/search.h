@@ -99,9 +99,12 @@ class Search {
     // Leaf scores by position: the score depends only on the pieces and the
     // side to move (for one bot side and difficulty), so an entry counts only
     // when both match exactly.
+    // The 81 square bytes in whole words, so that comparing them is a few
+    // word compares in every build.
+    static constexpr int SQUARE_WORDS = (NSQ + 7) / 8;
     struct LeafEntry {
         uint64_t key;
-        Piece squares[NSQ];
+        uint64_t squares[SQUARE_WORDS];
         Side to_move;
         bool used;
         int score;

@@ -57,9 +57,9 @@ std::optional<MoveCmd> engine_move(Player& p, const GameState& g, Side side, uin
 int run_match(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> options;
     int a_level = -1, b_level = -1;
-    uint64_t games = 0, ms = 0, seed_value = 0;
+    uint64_t games = 0, ms = 0, seed_value = 0, opening = 0;
     bool seeded = false,
-         ok = read_options(args, {"a", "b", "games", "ms", "seed", "log", "no-playout"}, options);
+         ok = read_options(args, {"a", "b", "games", "ms", "seed", "log", "no-playout", "opening"}, options);
     bool have_games = false, have_ms = false;
     std::FILE* log = nullptr;
     std::string no_playout;
@@ -69,6 +69,7 @@ int run_match(const std::vector<std::string>& args) {
         if (k == "games") ok = ok && (have_games = read_count(v, games));
         if (k == "ms") ok = ok && (have_ms = read_count(v, ms));
         if (k == "seed") ok = ok && (seeded = read_count(v, seed_value));
+        if (k == "opening") ok = ok && read_count(v, opening);
         if (k == "no-playout") {
             no_playout = v;
             ok = ok && (v == "a" || v == "b" || v == "both");
@@ -82,18 +83,23 @@ int run_match(const std::vector<std::string>& args) {
         std::fprintf(stderr,
                      "usage: zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
                      "                           [--log FILE] [--no-playout a|b|both]\n"
+                     "                           [--opening PLIES]\n"
                      "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n"
                      "       FILE receives every move and each game's last position\n"
-                     "       --no-playout: that player's Expert searches by alpha-beta only\n");
+                     "       --no-playout: that player's Expert searches by alpha-beta only\n"
+                     "       --opening: random first plies, the same for both games of a pair\n");
         return 2;
     }
 
     Player a{a_level, Engine()}, b{b_level, Engine()};
     a.engine.set_playout(no_playout != "a" && no_playout != "both");
     b.engine.set_playout(no_playout != "b" && no_playout != "both");
-    std::mt19937_64 random_mover(seeded ? seed_value : std::random_device()());
+    const uint64_t base_seed = seeded ? seed_value : std::random_device()();
+    std::mt19937_64 random_mover(base_seed);
     int a_wins = 0, b_wins = 0, unfinished = 0, a_ahead = 0, b_ahead = 0;
     for (uint64_t game = 0; game < games; ++game) {
+        // Games 2k and 2k + 1 open alike, with the colours swapped.
+        std::mt19937_64 opening_moves(base_seed * 7919 + game / 2);
         // a has player1 in even games; player1 always moves first.
         Player* by_side[2] = {game % 2 == 0 ? &a : &b, game % 2 == 0 ? &b : &a};
         GameState g(standard_setup(Side::Player1));
@@ -109,7 +115,9 @@ int run_match(const std::vector<std::string>& args) {
                 end = "no move";
                 break;
             }
-            if (p.difficulty == RANDOM_MOVER) {
+            if (static_cast<uint64_t>(ply) < opening) {
+                m = legal[opening_moves() % legal.size()];
+            } else if (p.difficulty == RANDOM_MOVER) {
                 m = legal[random_mover() % legal.size()];
             } else {
                 std::optional<uint64_t> seed;
