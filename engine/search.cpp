@@ -129,7 +129,11 @@ int Search::extension(const Board& b, const GameState& child, const MoveCmd& m, 
         attackers_of(child.board, m.to, other(ctl.bot)).any())
         return 1;
     // Play around the hub near the horizon, while the board is still full.
-    if (depth <= 3 && pieces >= 8 && (to_ring <= 1 || (maximizing && from_ring <= 1))) return 1;
+    // Only inside the iteration's own depth: past it, each shuffle into ring 1
+    // would keep the depth from falling and feed on itself to the margin.
+    if (ply < ctl.nominal_depth && depth <= 3 && pieces >= 8 &&
+        (to_ring <= 1 || (maximizing && from_ring <= 1)))
+        return 1;
     if (m.capture && b.at(m.to).carrier()) return 1;
     return 0;
 }

@@ -86,6 +86,10 @@ class Search {
         return move_order_score(m, g, row, ctl.bot, killers_, history_);
     }
 
+    // 1 when move m from b (giving child) is searched a ply deeper, else 0.
+    int extension(const Board& b, const GameState& child, const MoveCmd& m, int depth,
+                  bool maximizing, int ply, int pieces) const;
+
     SearchControls ctl;
 
   private:
@@ -93,8 +97,6 @@ class Search {
     // can end it at once; false otherwise.
     bool settled(const GameState& g, bool maximizing, int ply, int& score) const;
     bool in_danger(const Board& b, Side side) const;
-    int extension(const Board& b, const GameState& child, const MoveCmd& m, int depth,
-                  bool maximizing, int ply, int pieces) const;
 
     // Leaf scores by position: the score depends only on the pieces and the
     // side to move (for one bot side and difficulty), so an entry counts only

@@ -265,5 +265,52 @@ TEST(Minimax, ASeizeThatLetsTheEnemyWinAtOnceIsNoSeize) {
     EXPECT_LT(r.score, -MATE_THRESHOLD);  // nothing saves the game here
 }
 
+// A full board around the hub: the bot's Bear on ring 2, its Bear with the
+// captured Relicor on ring 3.
+struct ExtensionCase {
+    const char* what;
+    bool with_relicor;  // the carrier's inward step, else the plain Bear's
+    int depth, ply, nominal;
+    int expected;
+};
+
+TEST(Extensions, HubPlayOnlyInsideTheIterationOtherLinesToTheMargin) {
+    const Board b = board({{"r2-s0", "B2m"},
+                           {"r3-s4", "B2mx"},
+                           {"r5-s0", "J2mo"},
+                           {"r5-s2", "B2m"},
+                           {"r5-s6", "D2m"},
+                           {"r5-s8", "J1m"},
+                           {"r5-s10", "B1m"},
+                           {"r5-s12", "D1m"}},
+                          Side::Player2);
+    const GameState g(b);
+    auto inward = [&](bool carrier) {
+        for (const MoveCmd& m : get_all_moves_for_player(g, Side::Player2))
+            if (m.kind == MoveKind::Move && !m.capture && b.at(m.from).enemy_relicor() == carrier &&
+                ring_of(m.to) < ring_of(m.from) && (carrier || ring_of(m.to) <= 1))
+                return m;
+        ADD_FAILURE() << "no inward move";
+        return MoveCmd{};
+    };
+    const ExtensionCase cases[] = {
+        {"hub play near the horizon", false, 3, 2, 4, 1},
+        {"hub play with depth to spare", false, 4, 1, 5, 0},
+        {"hub play at the nominal depth", false, 3, 4, 4, 0},
+        {"hub play already past it", false, 2, 6, 4, 0},
+        {"the captured Relicor heads in past the nominal depth", true, 1, 9, 4, 1},
+        {"the captured Relicor at the margin", true, 1, 12, 4, 0},
+    };
+    ManualClock clock;
+    for (const ExtensionCase& c : cases) {
+        Search s(clock);
+        s.begin(Side::Player2, 2, clock.now_ms() + 100000);
+        s.ctl.nominal_depth = c.nominal;
+        const MoveCmd m = inward(c.with_relicor);
+        EXPECT_EQ(s.extension(b, apply(g, m), m, c.depth, true, c.ply, b.piece_count()), c.expected)
+            << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zorvan
