@@ -59,7 +59,8 @@ int run_match(const std::vector<std::string>& args) {
     int a_level = -1, b_level = -1;
     uint64_t games = 0, ms = 0, seed_value = 0, opening = 0;
     bool seeded = false,
-         ok = read_options(args, {"a", "b", "games", "ms", "seed", "log", "no-playout", "opening"}, options);
+         ok = read_options(args, {"a", "b", "games", "ms", "seed", "log", "no-playout", "opening"},
+                           options);
     bool have_games = false, have_ms = false;
     std::FILE* log = nullptr;
     std::string no_playout;
