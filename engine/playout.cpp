@@ -198,7 +198,12 @@ std::optional<MoveCmd> mcts_search(Search& s, const GameState& g,
                     leaf.first_child = children;
                     leaf.child_count = static_cast<uint16_t>(moves.size());
                 }
-                value = mcts_value(at, side);
+                // The evaluation is the bot's own (it weighs the bot's
+                // Relicor far more closely than the enemy's), so it is read
+                // for the bot and turned to the side to move; each side's
+                // own reading would not be comparable across plies.
+                const double for_bot = mcts_value(at, s.ctl.bot);
+                value = side == s.ctl.bot ? for_bot : -for_bot;
             }
         }
 
@@ -222,7 +227,8 @@ std::optional<MoveCmd> mcts_search(Search& s, const GameState& g,
         report->out_of_room = out_of_room;
         report->root.clear();
         for (uint32_t i = 0; i < root_count; ++i)
-            report->root.push_back({arena[i].move, arena[i].visits, arena[i].prior});
+            report->root.push_back(
+                {arena[i].move, arena[i].visits, arena[i].prior, arena[i].value_sum});
     }
 
     uint32_t best = 0;

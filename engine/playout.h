@@ -71,6 +71,7 @@ struct PlayoutReport {
         MoveCmd move;
         double visits;
         float prior;
+        double value_sum;  // the bot's
     };
     std::vector<RootChild> root;  // in candidate order
 };

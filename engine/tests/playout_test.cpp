@@ -106,6 +106,41 @@ TEST(PlayoutValue, StaysWithinOneAndFavoursTheSideAhead) {
     }
 }
 
+// The evaluation weighs a side's own Relicor closely and the enemy's lightly,
+// so the two sides' readings of one position are not each other's negation.
+// Every leaf is read for the bot: after one simulation the only root child
+// holds the bot's own value of the position after its move.
+TEST(PlayoutValue, LeavesAreReadForTheBotWhoeverIsToMove) {
+    // The bot's Judge hands its Relicor to a lone Bear on ring 4.
+    const Board b = board({{"r5-s0", "J2mo"},
+                           {"r4-s0", "B2m"},
+                           {"r5-s2", "B2m"},
+                           {"r5-s14", "B2m"},
+                           {"r5-s8", "A1o"},
+                           {"r4-s7", "D1m"},
+                           {"r5-s6", "B1"},
+                           {"r5-s9", "C1"}},
+                          Side::Player2);
+    const GameState g(b);
+    const MoveCmd hand_over{MoveKind::Pass, static_cast<uint8_t>(testing::sq("r5-s0")),
+                            static_cast<uint8_t>(testing::sq("r4-s0")), false};
+    const GameState after = apply(g, hand_over);
+    const double for_bot = mcts_value(after, Side::Player2);
+    ASSERT_GT(std::abs(for_bot + mcts_value(after, Side::Player1)), 0.05)
+        << "the two readings should differ here";
+
+    LateClock clock(1000);
+    Search s(clock);
+    s.begin(Side::Player2, 3, clock.now_ms() + 1000);
+    s.ctl.max_nodes = 1;  // one simulation
+    Rng rng;
+    PlayoutReport report;
+    mcts_search(s, g, {hand_over}, false, rng, PlayoutLimits{}, &report);
+    ASSERT_EQ(report.simulations, 1u);
+    ASSERT_EQ(report.root.size(), 1u);
+    EXPECT_NEAR(report.root[0].value_sum, for_bot, 1e-9);
+}
+
 // Both decided games: the mover keeps the turn after taking the last ship,
 // and hands it over after bringing the Relicor home; either way the tree
 // credits the winner.
