@@ -84,10 +84,8 @@ EvalParts eval_components(const GameState& g, Side P) {
     const Sq enemy_holder = lowest(b.side(E) & b.enemy_relicor);
     const bool developing = b.piece_count() >= 14;
     int mobility[2] = {0, 0};
+    // Attackers are counted from every piece's capture set, made once here.
     const CaptureSets capture_sets(g);
-    const auto count_attackers = [&](const Board&, Sq s, Side side) {
-        return capture_sets.count_attackers(s, side);
-    };
 
     for_each_sq(b.occupied(), [&](Sq s) {
         const Piece p = b.at(s);
@@ -106,7 +104,7 @@ EvalParts eval_components(const GameState& g, Side P) {
             } else {
                 R += sign * (20000 + (5 - r) * 10000);
                 if (mine) {
-                    const int a = count_attackers(b, s, E);
+                    const int a = capture_sets.count_attackers(s, E);
                     if (a > 0) R -= 35000 + a * 10000;
                     if (r >= 3) R -= (r - 2) * 5000;
                 }
@@ -143,7 +141,7 @@ EvalParts eval_components(const GameState& g, Side P) {
     if (own_carrier != NO_SQ) {
         const Sq c = own_carrier;
         const int r = ring_of(c);
-        const int att = count_attackers(b, c, E);
+        const int att = capture_sets.count_attackers(c, E);
         const int guards = count_guards(b, c, P);
         const bool star = b.at(c).star();
         if (att > 0) {
@@ -180,7 +178,7 @@ EvalParts eval_components(const GameState& g, Side P) {
     // B. The enemy's own Relicor's carrier.
     if (enemy_carrier != NO_SQ) {
         const Sq c = enemy_carrier;
-        const int m = count_attackers(b, c, P);
+        const int m = capture_sets.count_attackers(c, P);
         if (c == CENTER && m > 0) {
             // Taking it on the hub wins on the spot.
             R += p_to_move ? 950000 + m * 50000 : 200000 + m * 30000;
@@ -198,7 +196,7 @@ EvalParts eval_components(const GameState& g, Side P) {
         if (r <= 2) R -= 60000;
         if (r <= 1) R -= 100000;
         if (e_to_move) R -= 20000;
-        const int i = count_attackers(b, enemy_holder, P);
+        const int i = capture_sets.count_attackers(enemy_holder, P);
         if (i > 0) {
             R += 40000 + i * 15000 + (p_to_move ? 30000 : 0);
         } else {
@@ -209,7 +207,7 @@ EvalParts eval_components(const GameState& g, Side P) {
     // D. We hold the enemy Relicor and still have our own.
     if (own_holder != NO_SQ && own_carrier != NO_SQ) {
         R += (5 - ring_of(own_holder)) * 200;
-        if (count_attackers(b, own_carrier, E) == 0) R += 500;
+        if (capture_sets.count_attackers(own_carrier, E) == 0) R += 500;
     }
 
     // E. Stars win by reaching the hub, so closing in scores upward.
@@ -217,11 +215,11 @@ EvalParts eval_components(const GameState& g, Side P) {
         const int power = 20000 + (5 - ring_of(s)) * 6000;
         if (b.at(s).player() == P) {
             R += power;
-            const int att = count_attackers(b, s, E);
+            const int att = capture_sets.count_attackers(s, E);
             if (att > 0) R -= e_to_move ? 400000 + att * 40000 : 150000 + att * 25000;
         } else {
             R -= power;
-            const int m = count_attackers(b, s, P);
+            const int m = capture_sets.count_attackers(s, P);
             if (m > 0) R += p_to_move ? 600000 + m * 50000 : 200000 + m * 30000;
         }
     });
