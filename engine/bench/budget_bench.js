@@ -7,21 +7,16 @@
 // has not optimised yet, so it is reported on its own line as well.
 //   node engine/bench/budget_bench.js [BUILD_DIR] [BUDGETS] [CALLS]
 //   e.g. node engine/bench/budget_bench.js build 150,400,1200,3500 200,200,60,30
-const fs = require('node:fs');
-const path = require('node:path');
-const { execFileSync } = require('node:child_process');
+const { toolPath, loadWasmEngine, timingRequests } = require('./support.js');
 
-const ROOT = path.join(__dirname, '..', '..');
-const BOT = path.join(ROOT, 'web', 'bot');
-const TOOL = path.join(ROOT, process.argv[2] || 'build', 'bin', 'zorvan-engine');
+const TOOL = toolPath(process.argv[2]);
 const BUDGETS = (process.argv[3] || '150,400,1200,3500').split(',').map(Number);
 const CALLS = (process.argv[4] || '200,200,60,30').split(',').map(Number);
 
 async function main() {
   if (BUDGETS.length !== CALLS.length) throw new Error('one call count per budget');
-  const requests = execFileSync(TOOL, ['timing', '--positions'], { encoding: 'utf8' }).trim().split('\n').map((l) => JSON.parse(l));
-  const createEngine = require(path.join(BOT, 'engine.js'));
-  const engine = await createEngine({ wasmBinary: fs.readFileSync(path.join(BOT, 'engine.wasm')) });
+  const requests = timingRequests(TOOL);
+  const engine = await loadWasmEngine();
   const computeMove = engine.cwrap('compute_move', 'string', ['string']);
   engine.ccall('init', 'string', [], []);
   let next = 0;

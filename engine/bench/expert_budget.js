@@ -7,25 +7,17 @@
 // how many calls passed the budget by more than 50 ms; also the tree size and
 // the WebAssembly memory after the calls.
 //   node engine/bench/expert_budget.js [BUILD_DIR] [BUDGET_MS,...] [CALLS]
-const fs = require('node:fs');
-const path = require('node:path');
 const readline = require('node:readline');
-const { execFileSync, spawn } = require('node:child_process');
+const { spawn } = require('node:child_process');
+const { toolPath, loadWasmEngine, timingRequests } = require('./support.js');
 
-const ROOT = path.join(__dirname, '..', '..');
-const BOT = path.join(ROOT, 'web', 'bot');
-const TOOL = path.join(ROOT, process.argv[2] || 'build', 'bin', 'zorvan-engine');
+const TOOL = toolPath(process.argv[2]);
 const BUDGETS = (process.argv[3] || '400,1500').split(',').map(Number);
 const CALLS = Number(process.argv[4] || 12);
 const LATE_MS = 50;
 
 function requests() {
-  const lines = execFileSync(TOOL, ['timing', '--positions'], { encoding: 'utf8' }).trim().split('\n');
-  return lines.map((line) => {
-    const r = JSON.parse(line);
-    r.difficulty = 3;
-    return r;
-  });
+  return timingRequests(TOOL).map((r) => ({ ...r, difficulty: 3 }));
 }
 
 // One line in, one line out, timed from the write to the answer.
@@ -77,8 +69,7 @@ async function main() {
   await measure('native', (r) => compute.ask([r]), list, null);
   compute.close();
 
-  const createEngine = require(path.join(BOT, 'engine.js'));
-  const engine = await createEngine({ wasmBinary: fs.readFileSync(path.join(BOT, 'engine.wasm')) });
+  const engine = await loadWasmEngine();
   const computeMove = engine.cwrap('compute_move', 'string', ['string']);
   const searchStats = engine.cwrap('search_stats', 'string', []);
   await measure('WebAssembly', async (r) => computeMove(JSON.stringify(r)), list, async () =>

@@ -4,13 +4,10 @@
 // only ever slows a run down). The search bench must count the same nodes in
 // both builds.
 //   node engine/bench/wasm_bench.js [BUILD_DIR]
-const fs = require('node:fs');
-const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const { toolPath, loadWasmEngine } = require('./support.js');
 
-const ROOT = path.join(__dirname, '..', '..');
-const BOT = path.join(ROOT, 'web', 'bot');
-const TOOL = path.join(ROOT, process.argv[2] || 'build', 'bin', 'zorvan-engine');
+const TOOL = toolPath(process.argv[2]);
 const DEPTH = 5;
 const RUNS = 7;
 const SEARCH_RUNS = 2;
@@ -22,8 +19,7 @@ function nativeRun() {
 }
 
 async function main() {
-  const createEngine = require(path.join(BOT, 'engine.js'));
-  const engine = await createEngine({ wasmBinary: fs.readFileSync(path.join(BOT, 'engine.wasm')) });
+  const engine = await loadWasmEngine();
   const perft = engine.cwrap('perft_standard', 'number', ['number', 'number']);
   let wasmBest = 0;
   let nativeBest = 0;
