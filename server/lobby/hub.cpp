@@ -1,0 +1,330 @@
+#include "lobby/hub.h"
+
+#include <algorithm>
+#include <set>
+
+#include "accounts/account_rules.h"
+#include "accounts/user_record.h"
+#include "log.h"
+
+namespace zorvan::server {
+namespace {
+
+// close codes of our own (4000-4999 are the application's)
+constexpr std::uint16_t kCloseAuth = 4001;
+constexpr std::uint16_t kCloseKicked = 4002;
+constexpr std::uint16_t kCloseGoingAway = 1001;
+constexpr std::int64_t kWarnEveryMs = 5000;
+constexpr auto kUsersPushDelay = std::chrono::milliseconds(200);
+
+Json namesJson(const std::vector<std::string>& names) {
+    Json list = Json::array();
+    for (const std::string& name : names) list.push_back(name);
+    return list;
+}
+
+std::shared_ptr<const std::string> frame(const Json& message) {
+    return std::make_shared<const std::string>(toText(message));
+}
+
+}  // namespace
+
+Hub::Hub(Store& store, LobbyThread& thread, SocketLimits limits)
+    : store_(store), thread_(thread), limits_(limits) {}
+
+const std::map<std::string, Hub::Handler, std::less<>>& Hub::handlers() {
+    static const std::map<std::string, Handler, std::less<>> table = {
+        {"join", [](Hub& hub, Member& m, const Json&) { hub.join(m); }},
+        {"hb", [](Hub&, Member&, const Json&) {}},
+        {"presence", [](Hub& hub, Member& m, const Json& msg) { hub.presence(m, msg); }},
+        {"block_user", [](Hub& hub, Member& m, const Json& msg) { hub.changeBlock(m, msg, true); }},
+        {"unblock_user",
+         [](Hub& hub, Member& m, const Json& msg) { hub.changeBlock(m, msg, false); }},
+    };
+    return table;
+}
+
+Hub::Member* Hub::member(std::uint64_t peerId) {
+    auto it = members_.find(peerId);
+    return it == members_.end() ? nullptr : &it->second;
+}
+
+Hub::Member* Hub::memberOfAccount(std::int64_t accountId) {
+    auto it = byAccount_.find(accountId);
+    return it == byAccount_.end() ? nullptr : member(it->second);
+}
+
+void Hub::opened(std::shared_ptr<SocketPeer> peer) {
+    Member m;
+    m.tokens = limits_.burst;
+    m.refilledAt = nowMs();
+    const std::uint64_t id = peer->id();
+    m.peer = std::move(peer);
+    members_.emplace(id, std::move(m));
+}
+
+bool Hub::withinRate(Member& m) {
+    const std::int64_t now = nowMs();
+    m.tokens = std::min(limits_.burst,
+                        m.tokens + (now - m.refilledAt) * limits_.messagesPerSecond / 1000.0);
+    m.refilledAt = now;
+    if (m.tokens >= 1) {
+        m.tokens -= 1;
+        return true;
+    }
+    if (now - m.lastWarnedAt >= kWarnEveryMs) {
+        m.lastWarnedAt = now;
+        sendError(m, "Slow down: too many messages.");
+    }
+    return false;
+}
+
+void Hub::received(std::uint64_t peerId, std::string_view text) {
+    Member* m = member(peerId);
+    if (!m || !withinRate(*m)) return;
+    std::optional<Json> message = parseObject(text);
+    std::optional<std::string> type = message ? textField(*message, "type") : std::nullopt;
+    if (!type) {
+        sendError(*m, "That message was not understood.");
+        return;
+    }
+    auto handler = handlers().find(*type);
+    // types this server does not know yet are ignored, as clients ignore ours
+    if (handler == handlers().end()) return;
+    if (!m->joined && *type != "join" && *type != "hb" && *type != "presence") return;
+    handler->second(*this, *m, *message);
+}
+
+void Hub::oversized(std::uint64_t peerId) {
+    if (Member* m = member(peerId)) {
+        logLine("ws", "dropped an oversized frame from " + m->peer->address());
+        if (withinRate(*m)) sendError(*m, "That message was too large.");
+    }
+}
+
+void Hub::closed(std::uint64_t peerId) {
+    auto it = members_.find(peerId);
+    if (it == members_.end()) return;
+    Member& m = it->second;
+    if (m.joined) {
+        auto owner = byAccount_.find(m.accountId);
+        if (owner != byAccount_.end() && owner->second == peerId) byAccount_.erase(owner);
+        logLine("ws", "left " + m.name);
+        usersChanged();
+    }
+    members_.erase(it);
+}
+
+void Hub::shutdown() {
+    for (auto& [id, m] : members_) m.peer->closeAfterSending(kCloseGoingAway, "server stopping");
+}
+
+void Hub::sendJson(Member& m, const Json& message) {
+    m.peer->send(frame(message));
+}
+
+void Hub::sendError(Member& m, const std::string& text) {
+    sendJson(m, Json{{"type", "error"}, {"text", text}});
+}
+
+void Hub::kick(Member& m, const std::string& reason) {
+    sendJson(m, Json{{"type", "kicked"}, {"reason", reason}});
+    m.peer->closeAfterSending(kCloseKicked, "kicked");
+    if (m.joined) {
+        auto owner = byAccount_.find(m.accountId);
+        if (owner != byAccount_.end() && owner->second == m.peer->id()) byAccount_.erase(owner);
+        m.joined = false;
+        usersChanged();
+    }
+}
+
+void Hub::join(Member& m) {
+    if (m.joined || m.joining) return;
+    m.joining = true;
+    struct Lookup {
+        std::optional<SessionMatch> session;
+        std::vector<std::pair<std::string, StaffRole>> staff;
+        bool failed = true;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    const std::string token = m.peer->presentedToken();
+    const std::uint64_t peerId = m.peer->id();
+    thread_.blocking(
+        [this, lookup, token] {
+            lookup->session = sessionForToken(store_, token, nowMs());
+            if (lookup->session) lookup->staff = store_.staffRoster();
+            lookup->failed = false;
+        },
+        [this, lookup, peerId] {
+            Member* m = member(peerId);
+            if (!m) return;  // closed meanwhile
+            m->joining = false;
+            if (lookup->failed) {
+                sendError(*m, "The server could not check your session. Try again.");
+                return;
+            }
+            if (!lookup->session) {
+                sendJson(*m, Json{{"type", "auth_required"}});
+                m->peer->closeAfterSending(kCloseAuth, "auth required");
+                logLine("ws", "refused a socket without a valid session");
+                return;
+            }
+            const Account& account = lookup->session->account;
+            if (Member* older = memberOfAccount(account.id); older && older != m) {
+                kick(*older, "You signed in from another window.");
+            }
+            m->joined = true;
+            m->accountId = account.id;
+            m->sessionId = lookup->session->sessionId;
+            m->name = account.name;
+            m->staff = account.staff;
+            byAccount_[account.id] = peerId;
+            logLine("ws", "joined " + account.name);
+            sendJson(
+                *m,
+                Json{{"type", "joined"}, {"name", account.name}, {"user", userRecord(account)}});
+            Json admins = Json::array(), supers = Json::array();
+            for (const auto& [name, role] : lookup->staff) {
+                (role == StaffRole::super ? supers : admins).push_back(name);
+            }
+            sendJson(*m, Json{{"type", "staff"}, {"admins", admins}, {"supers", supers}});
+            sendBlocks(account.id);
+            usersChanged();
+            if (m->inLobby) m->peer->send(usersMessage());
+        });
+}
+
+void Hub::presence(Member& m, const Json& message) {
+    std::optional<bool> inLobby = boolField(message, "inLobby");
+    if (!inLobby) return;
+    const bool entered = *inLobby && !m.inLobby;
+    m.inLobby = *inLobby;
+    if (entered && m.joined) m.peer->send(usersMessage());
+}
+
+void Hub::changeBlock(Member& m, const Json& message, bool block) {
+    const std::string name = lowerAscii(trimmed(textField(message, "name").value_or("")));
+    if (name.empty() || name.size() > 64) {
+        sendError(m, "Whom?");
+        return;
+    }
+    if (name == m.name) {
+        sendError(m, "You cannot block yourself.");
+        return;
+    }
+    struct Change {
+        std::optional<std::int64_t> target;
+        bool failed = true;
+    };
+    auto change = std::make_shared<Change>();
+    const std::int64_t self = m.accountId;
+    const std::uint64_t peerId = m.peer->id();
+    thread_.blocking(
+        [this, change, name, self, block] {
+            if (std::optional<Account> target = store_.accountByName(name)) {
+                change->target = target->id;
+                if (block)
+                    store_.addBlock(self, target->id, nowMs());
+                else
+                    store_.removeBlock(self, target->id);
+            }
+            change->failed = false;
+        },
+        [this, change, peerId, self] {
+            Member* m = member(peerId);
+            if (change->failed || !change->target) {
+                if (m)
+                    sendError(*m, change->failed ? "Could not change the block. Try again."
+                                                 : "No such player.");
+                return;
+            }
+            sendBlocks(self);
+            sendBlocks(*change->target);
+        });
+}
+
+// Both lists of one account, when it is online.
+void Hub::sendBlocks(std::int64_t accountId) {
+    if (!memberOfAccount(accountId)) return;
+    auto lists = std::make_shared<std::pair<std::vector<std::string>, std::vector<std::string>>>();
+    auto ok = std::make_shared<bool>(false);
+    thread_.blocking(
+        [this, lists, ok, accountId] {
+            lists->first = store_.blockedNames(accountId);
+            lists->second = store_.blockerNames(accountId);
+            *ok = true;
+        },
+        [this, lists, ok, accountId] {
+            Member* m = memberOfAccount(accountId);
+            if (!m || !*ok) return;
+            sendJson(*m, Json{{"type", "your_blocks"}, {"names", namesJson(lists->first)}});
+            sendJson(*m, Json{{"type", "blocked_by"}, {"names", namesJson(lists->second)}});
+        });
+}
+
+void Hub::usersChanged() {
+    if (usersPushPending_) return;
+    usersPushPending_ = true;
+    // arrivals in a burst make one list, not one each
+    thread_.after(kUsersPushDelay, [this] {
+        usersPushPending_ = false;
+        pushUsers();
+    });
+}
+
+std::shared_ptr<const std::string> Hub::usersMessage() const {
+    Json users = Json::array();
+    std::vector<const Member*> online;
+    for (const auto& [account, peerId] : byAccount_) {
+        auto it = members_.find(peerId);
+        if (it != members_.end()) online.push_back(&it->second);
+    }
+    std::sort(online.begin(), online.end(),
+              [](const Member* a, const Member* b) { return a->name < b->name; });
+    for (const Member* m : online) {
+        users.push_back({{"name", m->name},
+                         {"isAdmin", m->staff == StaffRole::admin},
+                         {"isSuper", m->staff == StaffRole::super},
+                         {"inGame", false},
+                         {"watching", false},
+                         {"gameKind", nullptr},
+                         {"gameId", nullptr},
+                         {"irc", false}});
+    }
+    return frame(Json{{"type", "users"}, {"users", users}});
+}
+
+void Hub::pushUsers() {
+    std::shared_ptr<const std::string> message;
+    for (auto& [id, m] : members_) {
+        if (!m.joined || !m.inLobby) continue;
+        if (!message) message = usersMessage();
+        m.peer->send(message);
+    }
+}
+
+void Hub::sessionsRevoked(std::vector<std::int64_t> sessionIds) {
+    thread_.post([this, ids = std::move(sessionIds)] {
+        const std::set<std::int64_t> revoked(ids.begin(), ids.end());
+        for (auto& [id, m] : members_) {
+            if (m.joined && revoked.contains(m.sessionId)) {
+                kick(m, "You were signed out. Please log in again.");
+            }
+        }
+    });
+}
+
+void Hub::accountGone(std::int64_t accountId) {
+    thread_.post([this, accountId] {
+        for (auto& [id, m] : members_) {
+            if (m.joined && m.accountId == accountId) kick(m, "Your account was deleted.");
+        }
+    });
+}
+
+void Hub::accountChanged(std::int64_t) {
+    // nothing the lobby shows of an account changes yet (avatars are read
+    // from the account when a game starts)
+}
+
+}  // namespace zorvan::server

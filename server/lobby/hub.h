@@ -1,0 +1,86 @@
+// The lobby: every joined socket, who is online and in the lobby, the user
+// list, blocks, and the session messages. Everything here runs on the one
+// lobby thread, so none of it is locked; notices from the HTTP side are
+// posted over to that thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json_fields.h"
+#include "lobby/socket_peer.h"
+#include "net/router.h"
+
+namespace zorvan::server {
+
+struct SocketLimits {
+    std::size_t maxFrameBytes = 16 * 1024;
+    double messagesPerSecond = 20;
+    double burst = 40;
+};
+
+class Hub final : public SessionNotices {
+  public:
+    Hub(Store& store, LobbyThread& thread, SocketLimits limits = {});
+
+    void opened(std::shared_ptr<SocketPeer> peer);
+    void received(std::uint64_t peerId, std::string_view text);
+    // A frame over the size limit was dropped by the network layer.
+    void oversized(std::uint64_t peerId);
+    void closed(std::uint64_t peerId);
+    void shutdown();
+
+    std::size_t joinedCount() const { return byAccount_.size(); }
+    const SocketLimits& limits() const { return limits_; }
+
+    // SessionNotices: called from any thread
+    void sessionsRevoked(std::vector<std::int64_t> sessionIds) override;
+    void accountGone(std::int64_t accountId) override;
+    void accountChanged(std::int64_t accountId) override;
+
+  private:
+    struct Member {
+        std::shared_ptr<SocketPeer> peer;
+        bool joining = false;
+        bool joined = false;
+        bool inLobby = false;
+        std::int64_t accountId = 0;
+        std::int64_t sessionId = 0;
+        std::string name;
+        StaffRole staff = StaffRole::none;
+        double tokens = 0;
+        std::int64_t refilledAt = 0;
+        std::int64_t lastWarnedAt = 0;
+    };
+    using Handler = std::function<void(Hub&, Member&, const Json&)>;
+    static const std::map<std::string, Handler, std::less<>>& handlers();
+
+    void join(Member& member);
+    void presence(Member& member, const Json& message);
+    void changeBlock(Member& member, const Json& message, bool block);
+
+    bool withinRate(Member& member);
+    void sendJson(Member& member, const Json& message);
+    void sendError(Member& member, const std::string& text);
+    void kick(Member& member, const std::string& reason);
+    Member* member(std::uint64_t peerId);
+    Member* memberOfAccount(std::int64_t accountId);
+    void usersChanged();
+    std::shared_ptr<const std::string> usersMessage() const;
+    void pushUsers();
+    void sendBlocks(std::int64_t accountId);
+
+    Store& store_;
+    LobbyThread& thread_;
+    SocketLimits limits_;
+    std::map<std::uint64_t, Member> members_;
+    std::map<std::int64_t, std::uint64_t> byAccount_;  // joined accounts
+    bool usersPushPending_ = false;
+};
+
+}  // namespace zorvan::server

@@ -1,0 +1,40 @@
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include "store/sql_store.h"
+
+namespace zorvan::server {
+
+SqlStore::SqlStore(const DbTarget& target, int connections)
+    : pool_(static_cast<std::size_t>(connections)), postgres_(target.postgres) {
+    try {
+        for (int i = 0; i < connections; ++i) {
+            soci::session& sql = pool_.at(static_cast<std::size_t>(i));
+            if (postgres_) {
+                sql.open(soci::postgresql, target.connect);
+                sql << "SET client_min_messages TO WARNING";
+            } else {
+                sql.open(soci::sqlite3, target.connect);
+                // WAL: readers never wait for the writer, and a killed process
+                // loses nothing that was committed
+                sql << "PRAGMA journal_mode=WAL";
+                sql << "PRAGMA synchronous=NORMAL";
+                sql << "PRAGMA foreign_keys=ON";
+            }
+        }
+        soci::session sql(pool_);
+        runMigrations(sql, postgres_);
+    } catch (const soci::soci_error& e) {
+        throw StoreError(e.what());
+    }
+}
+
+int SqlStore::schemaVersion() {
+    return withSession([](soci::session& sql) { return currentSchemaVersion(sql); });
+}
+
+std::unique_ptr<Store> Store::open(const DbTarget& target, int connections) {
+    return std::make_unique<SqlStore>(target, connections);
+}
+
+}  // namespace zorvan::server

@@ -1,0 +1,236 @@
+// Games with their moves, ratings history and the figures built from them.
+#include "store/sql_store.h"
+
+namespace zorvan::server {
+namespace {
+
+// A finished game counts for a player when it was played online.
+constexpr const char* kFinishedOnline = "g.kind = 'online' AND g.ended_at IS NOT NULL";
+
+struct GameFields {
+    long long id = 0, startedAt = 0, endedAt = 0, p1 = 0, p2 = 0;
+    std::string kind, p1Name, p2Name, mode, starter, winner, reason, zaan;
+    int ranked = 0, clock = 0, length = 1, num = 1, moveCount = 0;
+    soci::indicator endedInd = soci::i_null, p1Ind = soci::i_null, p2Ind = soci::i_null;
+
+    template <class Statement>
+    void bind(Statement& into) {
+        into, soci::into(id), soci::into(kind), soci::into(p1, p1Ind), soci::into(p2, p2Ind),
+            soci::into(p1Name), soci::into(p2Name), soci::into(mode), soci::into(ranked),
+            soci::into(clock), soci::into(length), soci::into(num), soci::into(starter),
+            soci::into(winner), soci::into(reason), soci::into(zaan), soci::into(moveCount),
+            soci::into(startedAt), soci::into(endedAt, endedInd);
+    }
+
+    GameRecord record() const {
+        GameRecord g;
+        g.summary.id = id;
+        g.summary.player1Name = p1Name;
+        g.summary.player2Name = p2Name;
+        g.summary.winnerName = winner == "player1" ? p1Name : winner == "player2" ? p2Name : "";
+        g.summary.gameMode = mode;
+        g.summary.endReason = reason;
+        g.summary.playedAt = endedInd == soci::i_ok ? endedAt : startedAt;
+        g.summary.moveCount = moveCount;
+        if (p1Ind == soci::i_ok) g.player1Id = p1;
+        if (p2Ind == soci::i_ok) g.player2Id = p2;
+        g.kind = kind;
+        g.ranked = ranked != 0;
+        g.clockSec = clock;
+        g.matchLength = length;
+        g.gameNum = num;
+        g.starter = starter;
+        g.winner = winner;
+        g.zaan = zaan;
+        g.startedAt = startedAt;
+        return g;
+    }
+};
+
+constexpr const char* kGameColumns =
+    "g.id, g.kind, g.player1_id, g.player2_id, g.player1_name, g.player2_name, g.game_mode, "
+    "g.ranked, g.clock_sec, g.match_length, g.game_num, g.starter, g.winner, g.end_reason, "
+    "g.zaan, g.move_count, g.started_at, g.ended_at";
+
+// `condition` names the account as {A}, as often as it needs: each becomes a
+// placeholder of its own, since the two databases number repeated names
+// differently.
+int count(soci::session& sql, std::string condition, long long account) {
+    int uses = 0;
+    for (auto at = condition.find("{A}"); at != std::string::npos; at = condition.find("{A}")) {
+        condition.replace(at, 3, ":a" + std::to_string(++uses));
+    }
+    long long n = 0;
+    soci::statement st(sql);
+    st.exchange(soci::into(n));
+    for (int i = 0; i < uses; ++i) st.exchange(soci::use(account));
+    st.alloc();
+    st.prepare("SELECT COUNT(*) FROM games g WHERE " + std::string(kFinishedOnline) + " AND " +
+               condition);
+    st.define_and_bind();
+    st.execute(true);
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+AccountStats SqlStore::statsFor(std::int64_t accountId) {
+    return withSession([&](soci::session& sql) {
+        AccountStats stats;
+        const long long a = accountId;
+        stats.gamesPlayed = count(sql, "(g.player1_id = {A} OR g.player2_id = {A})", a);
+        stats.rankedGamesPlayed =
+            count(sql, "g.ranked = 1 AND (g.player1_id = {A} OR g.player2_id = {A})", a);
+        stats.rankedGamesWon = count(sql,
+                                     "g.ranked = 1 AND ((g.player1_id = {A} AND g.winner = "
+                                     "'player1') OR (g.player2_id = {A} AND g.winner = 'player2'))",
+                                     a);
+        return stats;
+    });
+}
+
+std::vector<RatingPoint> SqlStore::ratingHistory(std::int64_t accountId) {
+    return withSession([&](soci::session& sql) {
+        std::vector<RatingPoint> points;
+        const long long a = accountId;
+        long long at = 0;
+        int rating = 0, start = 0;
+        soci::statement st = (sql.prepare << "SELECT played_at, rating, is_start FROM "
+                                             "rating_history WHERE account_id = :a "
+                                             "ORDER BY played_at, id",
+                              soci::into(at), soci::into(rating), soci::into(start), soci::use(a));
+        st.execute();
+        while (st.fetch()) points.push_back({at, rating, start != 0});
+        return points;
+    });
+}
+
+std::vector<LeaderRow> SqlStore::leaderboard(int limit) {
+    return withSession([&](soci::session& sql) {
+        std::vector<LeaderRow> rows;
+        std::string name;
+        int rating = 0, peak = 0;
+        long long wins = 0, losses = 0;
+        const std::string ranked = std::string("g.ranked = 1 AND ") + kFinishedOnline;
+        soci::statement st =
+            (sql.prepare << "SELECT a.name, a.rating, a.peak_rating, "
+                            "(SELECT COUNT(*) FROM games g WHERE " +
+                                ranked +
+                                " AND ((g.player1_id = a.id AND g.winner = 'player1') OR "
+                                "(g.player2_id = a.id AND g.winner = 'player2'))), "
+                                "(SELECT COUNT(*) FROM games g WHERE " +
+                                ranked +
+                                " AND ((g.player1_id = a.id AND g.winner = 'player2') OR "
+                                "(g.player2_id = a.id AND g.winner = 'player1'))) "
+                                "FROM accounts a WHERE EXISTS (SELECT 1 FROM games g WHERE " +
+                                ranked +
+                                " AND (g.player1_id = a.id OR g.player2_id = a.id)) "
+                                "ORDER BY a.rating DESC, a.name LIMIT :n",
+             soci::into(name), soci::into(rating), soci::into(peak), soci::into(wins),
+             soci::into(losses), soci::use(limit));
+        st.execute();
+        while (st.fetch()) {
+            rows.push_back({name, rating, peak, static_cast<int>(wins), static_cast<int>(losses)});
+        }
+        return rows;
+    });
+}
+
+std::int64_t SqlStore::createGame(const GameRecord& game) {
+    return withSession([&](soci::session& sql) {
+        long long id = 0;
+        const long long p1 = game.player1Id.value_or(0), p2 = game.player2Id.value_or(0);
+        soci::indicator p1Ind = game.player1Id ? soci::i_ok : soci::i_null;
+        soci::indicator p2Ind = game.player2Id ? soci::i_ok : soci::i_null;
+        const int ranked = game.ranked ? 1 : 0;
+        const long long started = game.startedAt;
+        sql << "INSERT INTO games (kind, player1_id, player2_id, player1_name, player2_name, "
+               "game_mode, ranked, clock_sec, match_length, game_num, starter, started_at) "
+               "VALUES (:k, :p1, :p2, :n1, :n2, :m, :r, :c, :l, :g, :s, :t) RETURNING id",
+            soci::use(game.kind), soci::use(p1, p1Ind), soci::use(p2, p2Ind),
+            soci::use(game.summary.player1Name), soci::use(game.summary.player2Name),
+            soci::use(game.summary.gameMode), soci::use(ranked), soci::use(game.clockSec),
+            soci::use(game.matchLength), soci::use(game.gameNum), soci::use(game.starter),
+            soci::use(started), soci::into(id);
+        return static_cast<std::int64_t>(id);
+    });
+}
+
+void SqlStore::appendMove(std::int64_t gameId, int ply, const MoveRow& move) {
+    withSession([&](soci::session& sql) {
+        const long long id = gameId, elapsed = move.elapsedMs;
+        soci::transaction transaction(sql);
+        sql << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, which, player, "
+               "elapsed_ms) VALUES (:g, :p, :t, :f, :o, :w, :s, :e)",
+            soci::use(id), soci::use(ply), soci::use(move.type), soci::use(move.from),
+            soci::use(move.to), soci::use(move.which), soci::use(move.player), soci::use(elapsed);
+        sql << "UPDATE games SET move_count = move_count + 1 WHERE id = :g", soci::use(id);
+        transaction.commit();
+    });
+}
+
+void SqlStore::finishGame(std::int64_t gameId, const std::string& winner,
+                          const std::string& endReason, const std::string& zaan,
+                          std::int64_t endedAt) {
+    withSession([&](soci::session& sql) {
+        const long long id = gameId, ended = endedAt;
+        sql << "UPDATE games SET winner = :w, end_reason = :r, zaan = :z, ended_at = :t "
+               "WHERE id = :g",
+            soci::use(winner), soci::use(endReason), soci::use(zaan), soci::use(ended),
+            soci::use(id);
+    });
+}
+
+std::vector<GameSummary> SqlStore::recentGames(int limit) {
+    return withSession([&](soci::session& sql) {
+        std::vector<GameSummary> games;
+        GameFields f;
+        auto query = (sql.prepare << std::string("SELECT ") + kGameColumns +
+                                         " FROM games g WHERE g.kind <> 'local' AND "
+                                         "g.ended_at IS NOT NULL ORDER BY g.ended_at DESC, "
+                                         "g.id DESC LIMIT :n",
+                      soci::use(limit));
+        f.bind(query);
+        soci::statement st = query;
+        st.execute();
+        while (st.fetch()) games.push_back(f.record().summary);
+        return games;
+    });
+}
+
+std::optional<GameRecord> SqlStore::game(std::int64_t gameId) {
+    return withSession([&](soci::session& sql) -> std::optional<GameRecord> {
+        GameFields f;
+        const long long id = gameId;
+        auto query =
+            (sql.prepare << std::string("SELECT ") + kGameColumns + " FROM games g WHERE g.id = :g",
+             soci::use(id));
+        f.bind(query);
+        soci::statement st = query;
+        st.execute(true);
+        if (!st.got_data()) return std::nullopt;
+        return f.record();
+    });
+}
+
+std::vector<MoveRow> SqlStore::moves(std::int64_t gameId) {
+    return withSession([&](soci::session& sql) {
+        std::vector<MoveRow> rows;
+        MoveRow row;
+        long long elapsed = 0;
+        const long long id = gameId;
+        soci::statement st =
+            (sql.prepare << "SELECT type, from_node, to_node, which, player, elapsed_ms FROM "
+                            "game_moves WHERE game_id = :g ORDER BY ply",
+             soci::into(row.type), soci::into(row.from), soci::into(row.to), soci::into(row.which),
+             soci::into(row.player), soci::into(elapsed), soci::use(id));
+        st.execute();
+        while (st.fetch()) {
+            row.elapsedMs = elapsed;
+            rows.push_back(row);
+        }
+        return rows;
+    });
+}
+
+}  // namespace zorvan::server

@@ -1,0 +1,81 @@
+// The SQL behind Store, shared by the files that implement its parts.
+#pragma once
+
+#include <soci/soci.h>
+
+#include "store/store.h"
+
+namespace zorvan::server {
+
+class SqlStore final : public Store {
+  public:
+    SqlStore(const DbTarget& target, int connections);
+
+    int schemaVersion() override;
+
+    CreateResult createAccount(const NewAccount& account, std::int64_t& id) override;
+    std::optional<Account> accountById(std::int64_t id) override;
+    std::optional<Account> accountByName(const std::string& name) override;
+    std::optional<Account> accountByEmail(const std::string& email) override;
+    void setPasswordHash(std::int64_t id, const std::string& hash) override;
+    void setVerified(std::int64_t id) override;
+    void setAvatar(std::int64_t id, const std::string& avatarId) override;
+    bool setStaffRole(const std::string& name, StaffRole role) override;
+    std::vector<std::pair<std::string, StaffRole>> staffRoster() override;
+    void deleteAccount(std::int64_t id) override;
+
+    std::int64_t createSession(std::int64_t accountId, const std::string& tokenHash,
+                               std::int64_t now, std::int64_t expiresAt) override;
+    std::optional<SessionMatch> sessionByTokenHash(const std::string& tokenHash,
+                                                   std::int64_t now) override;
+    void touchSession(std::int64_t sessionId, std::int64_t now, std::int64_t expiresAt) override;
+    void revokeSession(std::int64_t sessionId) override;
+    std::vector<std::int64_t> revokeOtherSessions(std::int64_t accountId,
+                                                  std::int64_t keep) override;
+
+    void createMailToken(std::int64_t accountId, MailPurpose purpose, const std::string& tokenHash,
+                         std::int64_t now, std::int64_t expiresAt) override;
+    std::optional<std::int64_t> consumeMailToken(MailPurpose purpose, const std::string& tokenHash,
+                                                 std::int64_t now) override;
+
+    void addBlock(std::int64_t blocker, std::int64_t blocked, std::int64_t now) override;
+    void removeBlock(std::int64_t blocker, std::int64_t blocked) override;
+    std::vector<std::string> blockedNames(std::int64_t blocker) override;
+    std::vector<std::string> blockerNames(std::int64_t blocked) override;
+
+    AccountStats statsFor(std::int64_t accountId) override;
+    std::vector<RatingPoint> ratingHistory(std::int64_t accountId) override;
+    std::vector<LeaderRow> leaderboard(int limit) override;
+
+    std::int64_t createGame(const GameRecord& game) override;
+    void appendMove(std::int64_t gameId, int ply, const MoveRow& move) override;
+    void finishGame(std::int64_t gameId, const std::string& winner, const std::string& endReason,
+                    const std::string& zaan, std::int64_t endedAt) override;
+    std::vector<GameSummary> recentGames(int limit) override;
+    std::optional<GameRecord> game(std::int64_t gameId) override;
+    std::vector<MoveRow> moves(std::int64_t gameId) override;
+
+    // Runs `work` with a pooled connection; driver errors become StoreError.
+    template <class Work>
+    auto withSession(Work&& work) {
+        try {
+            soci::session sql(pool_);
+            return work(sql);
+        } catch (const soci::soci_error& e) {
+            throw StoreError(e.what());
+        }
+    }
+
+    bool postgres() const { return postgres_; }
+
+  private:
+    std::optional<Account> accountWhere(const char* condition, const std::string& key);
+
+    soci::connection_pool pool_;
+    bool postgres_;
+};
+
+void runMigrations(soci::session& sql, bool postgres);
+int currentSchemaVersion(soci::session& sql);
+
+}  // namespace zorvan::server
