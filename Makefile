@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all deps build native wasm test test-cpp test-node test-browser lint format \
-        play serve bench bench-think fuzz clean
+        play server serve bench bench-think fuzz clean
 
 all: build
 
@@ -51,8 +51,14 @@ format:
 	npx eslint --fix .
 	@files=$$(git ls-files '*.cpp' '*.h'); if [ -n "$$files" ]; then clang-format -i $$files; fi
 
+# the desktop program against a local game server (started when none answers)
 play: build
-	$(BUILD)/bin/zorvan
+	BUILD=$(BUILD) ./scripts/play
+
+# the game server alone, in the foreground: make server SERVER_ARGS="--listen 0.0.0.0:8787"
+SERVER_ARGS ?=
+server: native
+	$(BUILD)/bin/zorvan-server $(SERVER_ARGS)
 
 serve: deps
 	@echo "Zorvan is served at http://127.0.0.1:$(PORT)/zorvan.html"

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
+
+#include "app/origin.h"
 
 namespace zorvan::host {
 namespace {
@@ -78,6 +81,13 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+std::optional<std::string> parseServerUrl(std::string_view value) {
+    while (!value.empty() && value.back() == '/') value.remove_suffix(1);
+    if (value.substr(0, 7) != "http://" && value.substr(0, 8) != "https://") return std::nullopt;
+    if (!isBareOrigin(value)) return std::nullopt;
+    return originOf(value);
+}
+
 bool parseMultiInstanceSwitch(std::string_view value) {
     return value == "true" || value == "1";
 }
@@ -111,6 +121,12 @@ HostEnvironment readHostEnvironment(const EnvironmentLookup& lookup) {
     if (auto title = readUnicode(lookup, "ZORVAN_TITLE")) env.title = *title;
     if (auto token = readUnicode(lookup, "ZORVAN_AUTO_LOGIN"); token && !token->empty()) {
         env.autoLoginToken = std::move(token);
+    }
+    if (auto server = readUnicode(lookup, "ZORVAN_SERVER_URL"); server && !server->empty()) {
+        env.serverOrigin = parseServerUrl(*server);
+        if (!env.serverOrigin) {
+            std::cerr << "ZORVAN_SERVER_URL is not an http(s) origin; using the built-in server\n";
+        }
     }
     if (!env.multiInstance) return env;
 

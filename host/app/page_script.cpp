@@ -16,6 +16,9 @@ std::string composePageScript(const PageScriptInputs& inputs) {
     script += "  var here = location.protocol + '//' + location.host;\n";
     script += "  if (" + origins.dump() + ".indexOf(here) < 0) return;\n";
     script += "  window.__SERVER_URL__ = " + jsonStringLiteral(inputs.serverOrigin) + ";\n";
+    if (!inputs.version.empty()) {
+        script += "  window.__ZORVAN_VERSION__ = " + jsonStringLiteral(inputs.version) + ";\n";
+    }
     if (inputs.autoLoginToken && !inputs.autoLoginToken->empty()) {
         script += "  try { localStorage.setItem(\"zorvan_token\", " +
                   jsonStringLiteral(*inputs.autoLoginToken) + "); } catch (e) {}\n";

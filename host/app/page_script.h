@@ -14,6 +14,8 @@ inline constexpr const char* kCommandChannel = "zorvanHost";
 
 struct PageScriptInputs {
     std::string serverOrigin;
+    // The build's own version, for the page's version label.
+    std::string version;
     std::optional<std::string> autoLoginToken;
     // Pages of any other origin get nothing from the script.
     std::vector<std::string> trustedOrigins;

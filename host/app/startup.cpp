@@ -40,10 +40,12 @@ int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSetti
         if (claim == InstanceClaim::HandedOver) return 0;
     }
     UpdaterState updater;
+    BuildSettings effective = settings;
+    if (env.serverOrigin) effective.serverOrigin = *env.serverOrigin;
 
     std::optional<std::variant<AppContext, std::string>> made;
     if (!shell.runOnThreadWithStack(kContextStackBytes,
-                                    [&] { made = createAppContext(settings); })) {
+                                    [&] { made = createAppContext(effective); })) {
         return stop("unable to create thread with 8MiB stack");
     }
     if (!made || std::holds_alternative<std::string>(*made)) {
@@ -63,6 +65,7 @@ int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSetti
     auto setup = [&](std::string& error) {
         PageScriptInputs script;
         script.serverOrigin = context.serverOrigin;
+        script.version = context.version;
         script.autoLoginToken = env.autoLoginToken;
         script.trustedOrigins = context.pagePolicy.trustedOrigins();
         script.bridgeSource = desktopBridgeSource();

@@ -99,6 +99,27 @@ TEST(Environment, AutoLoginTokenOnlyWhenPresentAndNonEmpty) {
               "a\"b\\c");
 }
 
+TEST(Environment, ServerUrlIsAnHttpOriginOrIgnored) {
+    struct Case {
+        const char* value;
+        const char* origin;  // "" = ignored
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8787", "http://127.0.0.1:8787"},
+        {"https://Play.Example/", "https://play.example"},
+        {"https://play.example:443", "https://play.example"},
+        {"https://play.example/path", ""},
+        {"https://user@evil.example", ""},
+        {"zorvan://app", ""},
+        {"127.0.0.1:8787", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        auto env = readHostEnvironment(from({{"ZORVAN_SERVER_URL", c.value}}));
+        EXPECT_EQ(env.serverOrigin.value_or(""), c.origin) << c.value;
+    }
+}
+
 TEST(Environment, PositionAndDataFolderApplyOnlyInMultiInstanceMode) {
     const std::map<std::string, std::string> side = {
         {"ZORVAN_WIN_POS", "10,20"}, {"ZORVAN_DS_ID", "3"}, {"ZORVAN_DATA_DIR", "/tmp/two"}};

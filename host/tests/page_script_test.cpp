@@ -26,6 +26,16 @@ TEST(PageScript, PiecesInOrderBehindTheOriginCheck) {
     EXPECT_LT(guard, server);
     EXPECT_LT(server, bridge);
     EXPECT_EQ(script.find("zorvan_token"), std::string::npos);
+    EXPECT_EQ(script.find("__ZORVAN_VERSION__"), std::string::npos);
+}
+
+TEST(PageScript, VersionIsAnEscapedStringBesideTheServer) {
+    PageScriptInputs in = inputs();
+    in.version = "1.2\"3";
+    std::string script = composePageScript(in);
+    const std::size_t version = script.find(R"(window.__ZORVAN_VERSION__ = "1.2\"3";)");
+    ASSERT_NE(version, std::string::npos) << script;
+    EXPECT_LT(version, script.find("(window, \"zorvanHost\""));
 }
 
 TEST(PageScript, TokenIsWrittenAsAnEscapedStringBeforeTheBridge) {
