@@ -140,8 +140,9 @@ bool Mailer::sendSmtp(const std::string& to, const std::string& message) {
     CURL* curl = curl_easy_init();
     if (!curl) return false;
     UploadCursor cursor{&message};
-    curl_slist* recipients = curl_slist_append(nullptr, ("<" + to + ">").c_str());
-    const std::string from = "<" + bareAddress(from_) + ">";
+    const std::string rcpt = std::string("<").append(to).append(">");
+    curl_slist* recipients = curl_slist_append(nullptr, rcpt.c_str());
+    const std::string from = std::string("<").append(bareAddress(from_)).append(">");
     const std::string user = envText("ZORVAN_SMTP_USER");
     const std::string password = envText("ZORVAN_SMTP_PASSWORD");
     curl_easy_setopt(curl, CURLOPT_URL, smtpUrl_.c_str());
