@@ -130,7 +130,6 @@ HttpResponse login(RouteCall& call) {
     const std::string identifier = lowerAscii(trimmed(field(*body, "identifier")));
     const std::string password = field(*body, "password");
     if (auto stop = limited(call, "login-ip", call.clientAddress())) return *stop;
-    if (auto stop = limited(call, "login-account", identifier)) return *stop;
     if (identifier.empty() || password.empty() || identifier.size() > 254 ||
         password.size() > 1024) {
         return errorResponse(401, kBadLogin);
@@ -138,6 +137,10 @@ HttpResponse login(RouteCall& call) {
     std::optional<Account> account = identifier.find('@') != std::string::npos
                                          ? call.services.store.accountByEmail(identifier)
                                          : call.services.store.accountByName(identifier);
+    // counted per account, so its name and its address share one allowance
+    if (auto stop = limited(call, "login-account", account ? account->name : identifier)) {
+        return *stop;
+    }
     if (!account) {
         verifyAgainstDummy(password);
         return errorResponse(401, kBadLogin);
