@@ -134,9 +134,12 @@ HttpResponse login(RouteCall& call) {
         password.size() > 1024) {
         return errorResponse(401, kBadLogin);
     }
-    std::optional<Account> account = identifier.find('@') != std::string::npos
-                                         ? call.services.store.accountByEmail(identifier)
-                                         : call.services.store.accountByName(identifier);
+    std::optional<Account> account;
+    if (identifier.find('@') != std::string::npos) {
+        if (!emailProblem(identifier)) account = call.services.store.accountByEmail(identifier);
+    } else if (isNameShape(identifier)) {
+        account = call.services.store.accountByName(identifier);
+    }
     // counted per account, so its name and its address share one allowance
     if (auto stop = limited(call, "login-account", account ? account->name : identifier)) {
         return *stop;
@@ -155,6 +158,7 @@ HttpResponse login(RouteCall& call) {
 }
 
 HttpResponse logout(RouteCall& call) {
+    if (!call.body()) return errorResponse(400, "Send a JSON object.");
     if (const auto& session = call.session()) {
         call.services.store.revokeSession(session->sessionId);
         call.services.notices.sessionsRevoked({session->sessionId});

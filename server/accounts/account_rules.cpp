@@ -32,6 +32,11 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+bool isNameShape(const std::string& name) {
+    return name.size() >= 3 && name.size() <= 12 &&
+           std::all_of(name.begin(), name.end(), isNameChar);
+}
+
 std::optional<std::string> nameProblem(const std::string& name) {
     if (name.size() < 3 || name.size() > 12) return "Names are 3 to 12 characters long.";
     if (!std::all_of(name.begin(), name.end(), isNameChar)) {
@@ -56,9 +61,9 @@ std::optional<std::string> emailProblem(const std::string& email) {
         domain.back() == '.' || domain.find("..") != std::string::npos) {
         return problem;
     }
-    // nothing that could end a mail header or quote an address
+    // plain ASCII, and nothing that could end a mail header or quote an address
     for (unsigned char c : email) {
-        if (c <= 0x20 || c == 0x7f || c == '<' || c == '>' || c == '"' || c == ',' || c == ';' ||
+        if (c <= 0x20 || c >= 0x7f || c == '<' || c == '>' || c == '"' || c == ',' || c == ';' ||
             c == '\\' || c == '(' || c == ')' || c == '[' || c == ']' || c == ':') {
             return problem;
         }

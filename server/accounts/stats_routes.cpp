@@ -84,7 +84,7 @@ HttpResponse ownStats(RouteCall& call) {
 HttpResponse playerStats(RouteCall& call) {
     Store& store = call.services.store;
     const std::string name = lowerAscii(call.pathParts.at(0));
-    std::optional<Account> account = name.size() <= 64 ? store.accountByName(name) : std::nullopt;
+    std::optional<Account> account = isNameShape(name) ? store.accountByName(name) : std::nullopt;
     if (!account) return errorResponse(404, "No such player.");
     Json user{{"id", account->id},
               {"name", account->name},

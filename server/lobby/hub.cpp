@@ -204,8 +204,8 @@ void Hub::presence(Member& m, const Json& message) {
 
 void Hub::changeBlock(Member& m, const Json& message, bool block) {
     const std::string name = lowerAscii(trimmed(textField(message, "name").value_or("")));
-    if (name.empty() || name.size() > 64) {
-        sendError(m, "Whom?");
+    if (!isNameShape(name)) {
+        sendError(m, "No such player.");
         return;
     }
     if (name == m.name) {

@@ -160,7 +160,11 @@ class WsLink final : public SocketPeer, public std::enable_shared_from_this<WsLi
             oversized = false;
         }
         closed_ = true;
-        queue_.clear();
+        // a write in flight still owns the front of the queue
+        if (!writing_) {
+            queue_.clear();
+            queuedBytes_ = 0;
+        }
         ctx_.hub.closed(id_);
     }
 
@@ -174,20 +178,24 @@ class WsLink final : public SocketPeer, public std::enable_shared_from_this<WsLi
     // `self` keeps the link alive until the last write has finished
     asio::awaitable<void> writeLoop(std::shared_ptr<WsLink> self) {
         (void)self;
-        while (!queue_.empty() && !closed_) {
+        beast::error_code failed;
+        while (!queue_.empty() && !closed_ && !failed) {
             std::shared_ptr<const std::string> next = queue_.front();
             ws_.text(true);
             auto [ec, n] = co_await ws_.async_write(asio::buffer(*next), tuple_awaitable);
-            queue_.pop_front();
-            queuedBytes_ -= next->size();
-            if (ec) {
-                queue_.clear();
-                queuedBytes_ = 0;
-                writing_ = false;
-                co_return;
+            failed = ec;
+            if (!queue_.empty() && queue_.front() == next) {
+                queue_.pop_front();
+                queuedBytes_ -= next->size();
             }
         }
-        if (closeReason_ && !closeSent_ && !closed_) {
+        if (failed || closed_) {
+            queue_.clear();
+            queuedBytes_ = 0;
+            writing_ = false;
+            co_return;
+        }
+        if (closeReason_ && !closeSent_) {
             closeSent_ = true;
             co_await ws_.async_close(*closeReason_, tuple_awaitable);
         }

@@ -25,12 +25,17 @@ SqlStore::SqlStore(const DbTarget& target, int connections)
         soci::session sql(pool_);
         runMigrations(sql, postgres_);
     } catch (const soci::soci_error& e) {
-        throw StoreError(e.what());
+        throw StoreError(withoutValues(e.what()));
     }
 }
 
 int SqlStore::schemaVersion() {
     return withSession([](soci::session& sql) { return currentSchemaVersion(sql); });
+}
+
+std::string withoutValues(const std::string& message) {
+    const std::size_t values = message.find(" with :");
+    return values == std::string::npos ? message : message.substr(0, values) + " (values omitted)";
 }
 
 std::unique_ptr<Store> Store::open(const DbTarget& target, int connections) {

@@ -7,6 +7,10 @@
 
 namespace zorvan::server {
 
+// A driver's message without the bound values it quotes: they may be hashes
+// of tokens or passwords, which never reach the log.
+std::string withoutValues(const std::string& message);
+
 class SqlStore final : public Store {
   public:
     SqlStore(const DbTarget& target, int connections);
@@ -62,7 +66,7 @@ class SqlStore final : public Store {
             soci::session sql(pool_);
             return work(sql);
         } catch (const soci::soci_error& e) {
-            throw StoreError(e.what());
+            throw StoreError(withoutValues(e.what()));
         }
     }
 
