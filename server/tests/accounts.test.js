@@ -3,7 +3,7 @@
 // deletion, avatars and the statistics endpoints of a fresh server.
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { DB_KIND, startTestServer } = require('./support/test-server.js');
+const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { HttpClient, Outbox, SESSION_COOKIE } = require('./support/client.js');
 const { newAccount, register, login, signUp, bearerClient } = require('./support/accounts.js');
 
@@ -42,7 +42,7 @@ describe(`accounts (${DB_KIND})`, () => {
 
   describe('register', () => {
     test('creates the account under the lower-cased name, with rating 800 and no admin rights', async () => {
-      const account = newAccount('Mx');
+      const account = newAccount('mx');
       const typed = { ...account, name: account.name.toUpperCase() };
       const reply = await register(server, typed);
       assert.equal(typeof reply.body.message, 'string');

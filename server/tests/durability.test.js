@@ -4,7 +4,7 @@
 // data folder and database.
 const { describe, test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { DB_KIND, startTestServer } = require('./support/test-server.js');
+const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { HttpClient } = require('./support/client.js');
 const { newAccount, register, login, signUp, joinLobby, bearerClient } = require('./support/accounts.js');
 

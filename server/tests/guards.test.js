@@ -3,7 +3,7 @@
 // limits on guessing and mailing, and secrets kept out of the log.
 const { describe, test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { DB_KIND, startTestServer } = require('./support/test-server.js');
+const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { HttpClient, Outbox, rawRequest } = require('./support/client.js');
 const { newAccount, register, login, joinLobby } = require('./support/accounts.js');
 

@@ -4,15 +4,18 @@
 // answer, never a 500, and the server keeps working.
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { DB_KIND, startTestServer } = require('./support/test-server.js');
+const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { HttpClient } = require('./support/client.js');
 const { newAccount, register, login, signUp } = require('./support/accounts.js');
 const { HOSTILE_STRINGS, HOSTILE_VALUES, describeValue } = require('./support/hostile.js');
 
+// Too large to read: the status alone says it.
+const TOO_LARGE = [413, 414, 431];
+
 // A clear answer: a success, or a 4xx with an error text.
 function assertClearAnswer(reply, what) {
   assert.ok(reply.status < 500, `${what}: answered ${reply.status} ${reply.text.slice(0, 200)}`);
-  if (reply.status >= 400) {
+  if (reply.status >= 400 && !TOO_LARGE.includes(reply.status)) {
     assert.equal(typeof reply.body?.error, 'string', `${what}: ${reply.status} without an error text: ${reply.text.slice(0, 200)}`);
   }
 }
@@ -20,16 +23,16 @@ function assertClearAnswer(reply, what) {
 describe(`hostile input over HTTP (${DB_KIND})`, () => {
   let server;
   let survivor;    // an account that must still work at the end
-  let target;      // the account the signed-in endpoints act on
+  const players = [];   // the signed-in players the account endpoints acted on
   before(async () => {
     server = await startTestServer();
     survivor = newAccount('sv');
     await register(server, survivor);
-    target = await signUp(server, 'tg');
   });
   after(async () => { await server?.dispose(); });
 
-  // Each endpoint with a valid body; one field at a time is replaced.
+  // Each endpoint with a valid body for `player` (signed in when the endpoint
+  // needs it); one field at a time is replaced.
   const endpoints = [
     { path: '/api/login', body: () => ({ identifier: survivor.name, password: survivor.password }) },
     { path: '/api/register', body: () => ({ ...newAccount('h'), password: 'valid-password-1' }) },
@@ -37,7 +40,7 @@ describe(`hostile input over HTTP (${DB_KIND})`, () => {
     { path: '/api/forgot-password', body: () => ({ email: survivor.email }) },
     { path: '/api/reset-password', body: () => ({ token: 'bm90LWEtdG9rZW4', password: 'valid-password-1' }) },
     { path: '/api/account/change-password', signedIn: true,
-      body: () => ({ currentPassword: target.account.password, newPassword: 'valid-password-2' }) },
+      body: (player) => ({ currentPassword: player.account.password, newPassword: 'valid-password-2' }) },
     { path: '/api/account/delete', signedIn: true, body: () => ({ password: 'not-the-password' }) },
     { path: '/api/account/avatar', signedIn: true, body: () => ({ avatarId: 'nova' }) },
     { path: '/api/report-local-game', signedIn: true,
@@ -46,15 +49,17 @@ describe(`hostile input over HTTP (${DB_KIND})`, () => {
 
   for (const endpoint of endpoints) {
     test(`every field of ${endpoint.path}`, async () => {
-      for (const field of Object.keys(endpoint.body())) {
+      const player = endpoint.signedIn ? await signUp(server, 'tg') : null;
+      if (player) players.push(player);
+      for (const field of Object.keys(endpoint.body(player))) {
         for (const value of HOSTILE_VALUES) {
-          const body = { ...endpoint.body(), [field]: value };
-          const client = endpoint.signedIn ? target.client : new HttpClient(server);
+          const body = { ...endpoint.body(player), [field]: value };
+          const client = player ? player.client : new HttpClient(server);
           const reply = await client.post(endpoint.path, body);
           assertClearAnswer(reply, `${endpoint.path} ${field}=${describeValue(value)}`);
           // a hostile new password that was accepted is now the password
           if (endpoint.path === '/api/account/change-password' && field === 'newPassword' && reply.status === 200) {
-            target.account.password = value;
+            player.account.password = value;
           }
         }
       }
@@ -69,19 +74,27 @@ describe(`hostile input over HTTP (${DB_KIND})`, () => {
 
   test('hostile names in paths and queries of the GET endpoints', async () => {
     const guest = new HttpClient(server);
-    for (const value of HOSTILE_STRINGS) {
-      const encoded = encodeURIComponent(value);
+    const get = (path) => guest.get(path).catch((err) => assert.fail(`GET ${path.slice(0, 60)}: no answer (${err.cause?.code || err.message})`));
+    // percent-encoded as a browser would, plus raw sequences no browser makes:
+    // invalid UTF-8, an encoded NUL, a stray %
+    const encodedValues = [...HOSTILE_STRINGS.map((v) => encodeURIComponent(v.toWellFormed())),
+      '%ED%A0%80', '%FF%FE', '%C0%AF', '%00', '%2525', '%', '%zz'];
+    for (const encoded of encodedValues) {
       for (const path of [`/api/user/${encoded}/stats`, `/api/game/${encoded}/replay`]) {
-        const reply = await guest.get(path);
+        const reply = await get(path);
         assertClearAnswer(reply, `GET ${path.slice(0, 60)}`);
-        assert.ok([400, 404].includes(reply.status), `GET ${path.slice(0, 60)}: ${reply.status}`);
+        assert.ok([400, 404, ...TOO_LARGE].includes(reply.status), `GET ${path.slice(0, 60)}: ${reply.status}`);
       }
       for (const path of [`/api/leaderboard?limit=${encoded}`, `/api/games/recent?limit=${encoded}`, `/api/me?x=${encoded}`]) {
-        assertClearAnswer(await guest.get(path), `GET ${path.slice(0, 60)}`);
+        assertClearAnswer(await get(path), `GET ${path.slice(0, 60)}`);
       }
-      const verify = await guest.get(`/api/verify-email?token=${encoded}`);
-      assert.equal(verify.status, 302, `verify-email with ${describeValue(value)}: ${verify.status}`);
-      assert.match(verify.headers.get('location'), /verified=0$/);
+      const verify = await get(`/api/verify-email?token=${encoded}`);
+      if (verify.status < 400) {
+        assert.equal(verify.status, 302, `verify-email with ${encoded.slice(0, 40)}: ${verify.status}`);
+        assert.match(verify.headers.get('location'), /verified=0$/);
+      } else {
+        assertClearAnswer(verify, `verify-email with ${encoded.slice(0, 40)}`);
+      }
     }
   });
 
@@ -106,9 +119,8 @@ describe(`hostile input over HTTP (${DB_KIND})`, () => {
     test('are answered 400 on every POST endpoint', async () => {
       const posts = [...endpoints.map((e) => [e.path, e.signedIn]), ['/api/logout', true]];
       for (const [path, signedIn] of posts) {
+        const client = signedIn ? (await signUp(server, 'mb')).client : new HttpClient(server);
         for (const body of bodies) {
-          // logout would end the session the later cases need
-          const client = path === '/api/logout' ? (await signUp(server, 'lo')).client : signedIn ? target.client : new HttpClient(server);
           const reply = await client.request('POST', path, { body, headers: { 'content-type': 'application/json' } });
           assert.equal(reply.status, 400, `POST ${path} with body ${JSON.stringify(body)}: ${reply.status} ${reply.text.slice(0, 200)}`);
           assert.equal(typeof reply.body?.error, 'string', `POST ${path} ${JSON.stringify(body)}: no error text`);
@@ -133,6 +145,8 @@ describe(`hostile input over HTTP (${DB_KIND})`, () => {
     const client = await login(server, survivor);
     assert.equal((await client.get('/api/me')).body.user.name, survivor.name);
     assert.equal((await client.get(`/api/user/${survivor.name}/stats`)).status, 200);
-    assert.equal((await target.client.get('/api/me')).body.user.name, target.account.name);
+    for (const player of players) {
+      assert.equal((await player.client.get('/api/me')).body.user?.name, player.account.name, 'a session was lost');
+    }
   });
 });

@@ -4,7 +4,7 @@
 // keeps working.
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { DB_KIND, startTestServer } = require('./support/test-server.js');
+const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { signUp, joinLobby, login } = require('./support/accounts.js');
 const { HOSTILE_VALUES, describeValue } = require('./support/hostile.js');
 
@@ -34,11 +34,12 @@ describe(`hostile socket traffic (${DB_KIND})`, () => {
   // The socket still answers: a heartbeat, then a block and its undoing.
   async function assertStillServed(what) {
     assert.ok(socket.isOpen, `${what}: the socket was closed (${JSON.stringify(socket.closeInfo)})`);
-    socket.discard('your_blocks');
     socket.send({ type: 'hb' });
     socket.send({ type: 'block_user', name: friend.account.name });
-    const blocked = await socket.next('your_blocks').catch((err) => assert.fail(`${what}: ${err.message}`));
-    assert.deepEqual(blocked.names, [friend.account.name], what);
+    const blocking = { where: (m) => m.names.includes(friend.account.name) };
+    await socket.next('your_blocks', blocking).catch((err) => assert.fail(`${what}: ${err.message}`));
+    // lists sent before this answer (e.g. after a repeated join) are stale now
+    socket.discard('your_blocks');
     socket.send({ type: 'unblock_user', name: friend.account.name });
     assert.deepEqual((await socket.next('your_blocks')).names, [], what);
   }

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { DB_KIND, startTestServer } = require('./support/test-server.js');
+const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { rawRequest } = require('./support/client.js');
 const { signUp } = require('./support/accounts.js');
 

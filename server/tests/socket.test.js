@@ -3,7 +3,7 @@
 // account, the pushed user list, and blocks.
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { DB_KIND, startTestServer } = require('./support/test-server.js');
+const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { GameSocket, SESSION_COOKIE } = require('./support/client.js');
 const { signUp, login, joinLobby } = require('./support/accounts.js');
 

@@ -45,11 +45,14 @@ function bearerClient(server, token) {
   return new HttpClient(server, { token });
 }
 
-// Opens a socket with the token in the query, sends join and waits for joined.
+// Opens a socket with the token in the query, sends join and waits for
+// joined and, briefly, for the block lists that follow it, so that later
+// lists are answers to what the test does.
 async function joinLobby(server, token) {
   const socket = await GameSocket.open(server, { token });
   socket.send({ type: 'join' });
   socket.joined = await socket.next('joined');
+  await socket.arrived('blocked_by', { timeoutMs: 2000 });
   return socket;
 }
 

@@ -108,6 +108,7 @@ class GameSocket {
     this.received = [];   // every message, for the record
     this.unread = [];
     this.waiters = [];
+    this.watchers = [];
     this.dropped = [];    // frames that were not JSON
     this.closeInfo = null;
     this.closed = new Promise((resolve) => {
@@ -149,6 +150,10 @@ class GameSocket {
       return;
     }
     this.received.push(message);
+    for (const watcher of this.watchers.filter((w) => w.type === message.type)) {
+      this.watchers.splice(this.watchers.indexOf(watcher), 1);
+      watcher.done();
+    }
     const waiter = this.waiters.find((w) => w.matches(message));
     if (waiter) {
       this.waiters.splice(this.waiters.indexOf(waiter), 1);
@@ -156,6 +161,20 @@ class GameSocket {
     } else {
       this.unread.push(message);
     }
+  }
+
+  // Resolves once a message of `type` has arrived, leaving it unread;
+  // resolves false when none came within `timeoutMs`.
+  arrived(type, { timeoutMs = DEFAULT_WAIT_MS } = {}) {
+    if (this.received.some((m) => m.type === type)) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      const watcher = { type, done: () => { clearTimeout(timer); resolve(true); } };
+      const timer = setTimeout(() => {
+        this.watchers.splice(this.watchers.indexOf(watcher), 1);
+        resolve(false);
+      }, timeoutMs);
+      this.watchers.push(watcher);
+    });
   }
 
   send(message) {
