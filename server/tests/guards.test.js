@@ -69,7 +69,7 @@ describe(`rate limits (${DB_KIND})`, () => {
     assert.ok(retryAfter && Number(retryAfter) > 0, `${what}: Retry-After is ${retryAfter}`);
   }
 
-  test('guessing one account\'s password meets 429 after 8 tries, even with the right password', async () => {
+  test('guessing one account\'s password meets 429 after 8 tries, by any identifier of the account', async () => {
     const server = await serverWith({ limits: 'default' });
     const victim = newAccount('bf');
     await register(server, victim);
@@ -78,9 +78,17 @@ describe(`rate limits (${DB_KIND})`, () => {
       const reply = await guesser.post('/api/login', { identifier: victim.name, password: `guess-number-${i}` });
       assert.equal(reply.status, 401, `guess ${i}: ${reply.status} ${reply.text}`);
     }
-    await expectLimited(await guesser.post('/api/login', { identifier: victim.name, password: 'guess-number-9' }), 'guess 9');
-    await expectLimited(await guesser.post('/api/login', { identifier: victim.email, password: victim.password }),
-      'the right password during the lock-out');
+    const duringLockOut = [
+      ['guess 9', { identifier: victim.name, password: 'guess-number-9' }],
+      ['the right password', { identifier: victim.name, password: victim.password }],
+      ['the name in capitals', { identifier: victim.name.toUpperCase(), password: 'guess-number-10' }],
+      // the same account by its other identifier: otherwise each spelling
+      // of the account gets its own 8 guesses
+      ['the address', { identifier: victim.email, password: 'guess-number-11' }],
+    ];
+    for (const [what, body] of duringLockOut) {
+      await expectLimited(await guesser.post('/api/login', body), what);
+    }
   });
 
   test('one address trying many accounts meets the login-ip limit set by --limit', async () => {

@@ -9,6 +9,8 @@ const { signUp, joinLobby, login } = require('./support/accounts.js');
 const { HOSTILE_VALUES, describeValue } = require('./support/hostile.js');
 
 const FRAME_LIMIT = 16 * 1024;
+const PAUSE_MS = 300;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A block_user frame padded to exactly `bytes` bytes.
 function paddedBlock(name, bytes) {
@@ -32,7 +34,10 @@ describe(`hostile socket traffic (${DB_KIND})`, () => {
   });
 
   // The socket still answers: a heartbeat, then a block and its undoing.
+  // The pause keeps the test under the server's flood limit (a few tens of
+  // messages per second), which is not what these cases are about.
   async function assertStillServed(what) {
+    await sleep(PAUSE_MS);
     assert.ok(socket.isOpen, `${what}: the socket was closed (${JSON.stringify(socket.closeInfo)})`);
     socket.send({ type: 'hb' });
     socket.send({ type: 'block_user', name: friend.account.name });
@@ -87,6 +92,7 @@ describe(`hostile socket traffic (${DB_KIND})`, () => {
   test('hostile values in messages are refused and change nothing', async () => {
     for (const value of HOSTILE_VALUES) {
       const label = describeValue(value);
+      await sleep(PAUSE_MS / 2);
       // keep within the frame limit so the value itself is what is judged
       const fits = typeof value !== 'string' || value.length < 1000;
       if (fits) {
@@ -109,6 +115,16 @@ describe(`hostile socket traffic (${DB_KIND})`, () => {
     for (const names of blocks) {
       assert.ok(names.every((n) => n === friend.account.name), `a hostile block was stored: ${JSON.stringify(names)}`);
     }
+  });
+
+  test('a flood of messages is refused with an error, and the socket stays open', async () => {
+    await sleep(PAUSE_MS * 4);
+    socket.discard('error');
+    for (let i = 0; i < 200; i += 1) socket.send({ type: 'hb' });
+    const error = await socket.next('error');
+    assert.equal(typeof error.text, 'string');
+    await sleep(2000);   // the allowance comes back with time
+    await assertStillServed('after a flood');
   });
 
   test('a second join on the same socket does not break it', async () => {

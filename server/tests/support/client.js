@@ -199,8 +199,8 @@ class GameSocket {
       };
       const timer = setTimeout(() => {
         this.waiters.splice(this.waiters.indexOf(waiter), 1);
-        const seen = this.received.map((m) => m.type).join(', ') || 'nothing';
-        reject(new Error(`no "${type}" message within ${timeoutMs} ms (received: ${seen})`));
+        const last = this.received.slice(-4).map((m) => JSON.stringify(m).slice(0, 160)).join(' ') || 'nothing';
+        reject(new Error(`no "${type}" message within ${timeoutMs} ms (${this.received.length} received; the last: ${last})`));
       }, timeoutMs);
       this.waiters.push(waiter);
     });

@@ -72,9 +72,11 @@ class ServerProcess {
     child.stderr.setEncoding('utf8');
     child.stdout.on('data', (chunk) => { this.stdout += chunk; });
     child.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    this.stopping = false;
     this.exited = new Promise((resolve) => {
       child.on('exit', (code, signal) => {
         if (this.child === child) this.child = null;
+        if (!this.stopping) this.crash = { code, signal };
         resolve({ code, signal });
       });
     });
@@ -110,6 +112,7 @@ class ServerProcess {
   async stop(signal = 'SIGTERM') {
     if (!this.child) throw new Error('zorvan-server is not running');
     const child = this.child;
+    this.stopping = true;
     child.kill(signal);
     const timer = setTimeout(() => child.kill('SIGKILL'), STOP_TIMEOUT_MS);
     const result = await this.exited;
@@ -131,9 +134,15 @@ class ServerProcess {
     return exit;
   }
 
+  // Kills the server and removes its data folder; throws when the server had
+  // died by itself, so a crash never goes unnoticed.
   async dispose() {
     if (this.child) await this.kill();
     this.disposeSync();
+    if (this.crash) {
+      throw new Error(`zorvan-server died by itself (code ${this.crash.code}, signal ${this.crash.signal}); ` +
+        `the end of its log:\n${this.stderr.slice(-3000)}`);
+    }
   }
 
   disposeSync() {
