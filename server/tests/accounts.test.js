@@ -246,9 +246,6 @@ describe(`accounts (${DB_KIND})`, () => {
       await new HttpClient(server).post('/api/forgot-password', { email: account.email });
       const { token } = await outbox.next({ to: account.email, kind: 'reset' });
 
-      const page = await new HttpClient(server).get(`/reset-password.html?token=${token}`);
-      assert.equal(page.status, 200, 'the reset page is served');
-
       const guest = new HttpClient(server);
       assertError(await guest.post('/api/reset-password', { token: 'not-a-real-token', password: 'whatever-new-1' }), 400, 'a bogus token');
       const reply = await guest.post('/api/reset-password', { token, password: 'reset-password-1' });
@@ -259,6 +256,17 @@ describe(`accounts (${DB_KIND})`, () => {
       assertError(await guest.post('/api/login', { identifier: account.name, password: account.password }), 401, 'the old password');
       assertError(await guest.post('/api/login', { identifier: account.name, password: 'reset-password-2' }), 401, 'the second reset');
       await login(server, { ...account, password: 'reset-password-1' });
+    });
+
+    test('the mailed link opens the reset page', async () => {
+      const { account } = await signUp(server, 'f');
+      const outbox = new Outbox(server.dataDir);
+      outbox.skipExisting();
+      await new HttpClient(server).post('/api/forgot-password', { email: account.email });
+      const { token } = await outbox.next({ to: account.email, kind: 'reset' });
+      const page = await new HttpClient(server).get(`/reset-password.html?token=${token}`);
+      assert.equal(page.status, 200, `GET /reset-password.html: ${page.status} ${page.text.slice(0, 200)}`);
+      assert.match(page.headers.get('content-type') || '', /text\/html/);
     });
   });
 

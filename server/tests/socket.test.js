@@ -98,6 +98,24 @@ describe(`lobby socket (${DB_KIND})`, () => {
     }
   });
 
+  test('a socket whose session is revoked is closed', async () => {
+    const cases = [
+      ['log-out', async ({ client }) => client.post('/api/logout', {})],
+      ['a password change from another session', async ({ account }) => {
+        const other = await login(server, account);
+        return other.post('/api/account/change-password', { currentPassword: account.password, newPassword: 'changed-elsewhere-1' });
+      }],
+      ['account deletion', async ({ account, client }) => client.post('/api/account/delete', { password: account.password })],
+    ];
+    for (const [what, revoke] of cases) {
+      const player = await signUp(server, 'rv');
+      const socket = await enter(player.token);
+      const reply = await revoke(player);
+      assert.equal(reply.status, 200, `${what}: ${reply.text}`);
+      await closedWithin(socket).catch((err) => assert.fail(`${what}: ${err.message}`));
+    }
+  });
+
   test('players in the lobby get the user list, pushed again when someone arrives or leaves', async () => {
     const [alice, bob, carol, dave] = await Promise.all(['u', 'u', 'u', 'u'].map((p) => signUp(server, p)));
     const a = await enter(alice.token);
