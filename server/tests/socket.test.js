@@ -190,3 +190,22 @@ describe(`lobby socket (${DB_KIND})`, () => {
     });
   });
 });
+
+describe(`sockets that come and go (${DB_KIND})`, () => {
+  let server;
+  before(async () => { server = await startTestServer(); });
+  after(async () => { await server?.dispose(); });
+
+  test('sockets closed right after joining leave the server running', async () => {
+    const { token } = await signUp(server, 'cg');
+    for (let round = 1; round <= 40; round += 1) {
+      const socket = await GameSocket.open(server, { token })
+        .catch((err) => assert.fail(`round ${round}: ${err.message}; server running: ${server.running}`));
+      socket.send({ type: 'join' });
+      await socket.next('joined');
+      await socket.close();
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.ok(server.running, `the server died: ${JSON.stringify(server.crash)}`);
+  });
+});
