@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 # emscripten's linker needs its JS helpers from Debian's node modules
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all deps build native wasm test test-cpp test-node test-browser lint format \
+.PHONY: all deps build native wasm test test-cpp test-node test-server test-browser lint format \
         play server serve bench bench-think fuzz clean
 
 all: build
@@ -31,13 +31,18 @@ wasm: deps
 	  cmake --build $(BUILD_WASM) -j $(JOBS); \
 	fi
 
-test: build lint test-cpp test-node test-browser fuzz
+test: build lint test-cpp test-node test-server test-browser fuzz
 
 test-cpp: native
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-node: deps
 	node --test web/tests/
+
+# the game server against a real process: on SQLite, then on a throwaway
+# PostgreSQL 15 cluster (ZORVAN_TEST_DB=sqlite|postgres runs one of them)
+test-server: native
+	ZORVAN_SERVER_BIN="$${ZORVAN_SERVER_BIN:-$(abspath $(BUILD))/bin/zorvan-server}" node server/tests/run.js
 
 test-browser: build
 	@if ls e2e/*.test.js >/dev/null 2>&1; then node --test --test-concurrency=1 e2e/; fi

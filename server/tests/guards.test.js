@@ -1,0 +1,164 @@
+'use strict';
+// The server's guards: which origins may call it with credentials, rate
+// limits on guessing and mailing, and secrets kept out of the log.
+const { describe, test, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { DB_KIND, startTestServer } = require('./support/servers.js');
+const { HttpClient, Outbox, rawRequest } = require('./support/client.js');
+const { newAccount, register, login, joinLobby } = require('./support/accounts.js');
+
+const servers = [];
+async function serverWith(options) {
+  const server = await startTestServer(options);
+  servers.push(server);
+  return server;
+}
+after(async () => { for (const server of servers) await server.dispose(); });
+
+function header(head, name) {
+  const m = new RegExp(`\\r\\n${name}:[ \\t]*([^\\r]*)`, 'i').exec(head);
+  return m ? m[1].trim() : null;
+}
+
+describe(`cross-origin requests (${DB_KIND})`, () => {
+  const ALLOWED = 'https://play.example.test';
+  let server;
+
+  const preflight = (origin) => rawRequest(server, '/api/login', {
+    method: 'OPTIONS',
+    headers: { Origin: origin, 'Access-Control-Request-Method': 'POST',
+      'Access-Control-Request-Headers': 'content-type,authorization' },
+  });
+  const simpleGet = (origin) => rawRequest(server, '/api/me', { headers: { Origin: origin } });
+
+  test('allowed origins get their own origin echoed, with credentials', async () => {
+    server = await serverWith({ args: ['--allow-origin', ALLOWED] });
+    for (const origin of [ALLOWED, 'zorvan://app']) {
+      const pre = await preflight(origin);
+      assert.ok(pre.status >= 200 && pre.status < 300, `pre-flight from ${origin}: ${pre.head}`);
+      assert.equal(header(pre.head, 'access-control-allow-origin'), origin, pre.head);
+      assert.equal(header(pre.head, 'access-control-allow-credentials'), 'true', pre.head);
+      assert.match(header(pre.head, 'access-control-allow-methods') || '', /POST/i, pre.head);
+      const allowedHeaders = (header(pre.head, 'access-control-allow-headers') || '').toLowerCase();
+      for (const name of ['content-type', 'authorization']) assert.ok(allowedHeaders.includes(name), `${origin}: ${pre.head}`);
+
+      const get = await simpleGet(origin);
+      assert.equal(get.status, 200);
+      assert.equal(header(get.head, 'access-control-allow-origin'), origin, get.head);
+      assert.equal(header(get.head, 'access-control-allow-credentials'), 'true', get.head);
+    }
+  });
+
+  test('any other origin gets no Access-Control-Allow-Origin', async () => {
+    const foreign = ['https://evil.example.test', 'null', `${ALLOWED}.evil.test`, 'http://play.example.test',
+      `${ALLOWED}:8443`, 'zorvan://app.evil.test', 'zorvan://apps', `https://evil.test/${ALLOWED}`];
+    for (const origin of foreign) {
+      for (const reply of [await preflight(origin), await simpleGet(origin)]) {
+        assert.ok(reply.status < 500, `${origin}: ${reply.head}`);
+        assert.equal(header(reply.head, 'access-control-allow-origin'), null, `${origin} was allowed: ${reply.head}`);
+      }
+    }
+  });
+});
+
+describe(`rate limits (${DB_KIND})`, () => {
+  async function expectLimited(reply, what) {
+    assert.equal(reply.status, 429, `${what}: ${reply.status} ${reply.text}`);
+    assert.equal(typeof reply.body?.error, 'string', what);
+    const retryAfter = reply.headers.get('retry-after');
+    assert.ok(retryAfter && Number(retryAfter) > 0, `${what}: Retry-After is ${retryAfter}`);
+  }
+
+  test('guessing one account\'s password meets 429 after 8 tries, by any identifier of the account', async () => {
+    const server = await serverWith({ limits: 'default' });
+    const victim = newAccount('bf');
+    await register(server, victim);
+    const guesser = new HttpClient(server);
+    for (let i = 1; i <= 8; i += 1) {
+      const reply = await guesser.post('/api/login', { identifier: victim.name, password: `guess-number-${i}` });
+      assert.equal(reply.status, 401, `guess ${i}: ${reply.status} ${reply.text}`);
+    }
+    const duringLockOut = [
+      ['guess 9', { identifier: victim.name, password: 'guess-number-9' }],
+      ['the right password', { identifier: victim.name, password: victim.password }],
+      ['the name in capitals', { identifier: victim.name.toUpperCase(), password: 'guess-number-10' }],
+      // the same account by its other identifier: otherwise each spelling
+      // of the account gets its own 8 guesses
+      ['the address', { identifier: victim.email, password: 'guess-number-11' }],
+    ];
+    for (const [what, body] of duringLockOut) {
+      await expectLimited(await guesser.post('/api/login', body), what);
+    }
+  });
+
+  test('one address trying many accounts meets the login-ip limit set by --limit', async () => {
+    const server = await serverWith({ limits: 'default', args: ['--limit', 'login-ip=4/60'] });
+    const guesser = new HttpClient(server);
+    for (let i = 1; i <= 4; i += 1) {
+      const reply = await guesser.post('/api/login', { identifier: `nobody${i}`, password: 'some-password' });
+      assert.equal(reply.status, 401, `try ${i}: ${reply.status} ${reply.text}`);
+    }
+    await expectLimited(await guesser.post('/api/login', { identifier: 'nobody5', password: 'some-password' }), 'try 5');
+  });
+
+  test('registering and mailing are limited too, alike for known and unknown addresses', async () => {
+    const server = await serverWith({ limits: 'default', args: ['--limit', 'register-ip=2/3600'] });
+    const known = newAccount('rl');
+    await register(server, known);
+    await register(server, newAccount('rl'));
+    await expectLimited(await new HttpClient(server).post('/api/register', newAccount('rl')), 'register 3');
+
+    for (const email of [known.email, 'nobody-at-all@example.test']) {
+      for (let i = 1; i <= 3; i += 1) {
+        const reply = await new HttpClient(server).post('/api/forgot-password', { email });
+        assert.equal(reply.status, 200, `forgot ${i} for ${email}: ${reply.text}`);
+      }
+      await expectLimited(await new HttpClient(server).post('/api/forgot-password', { email }), `forgot 4 for ${email}`);
+    }
+  });
+});
+
+describe(`secrets in the log (${DB_KIND})`, () => {
+  test('tokens, passwords, mail tokens and query strings never reach stderr', async () => {
+    const server = await serverWith({ args: ['--require-verification', 'on'] });
+    const outbox = new Outbox(server.dataDir);
+    const account = newAccount('lg');
+    const secrets = { password: account.password, wrongPassword: 'a-wrong-password-for-the-log', query: `q${Date.now()}marker` };
+
+    await register(server, account);
+    secrets.verifyToken = (await outbox.next({ to: account.email, kind: 'verify' })).token;
+    await new HttpClient(server).get(`/api/verify-email?token=${secrets.verifyToken}`);
+    await new HttpClient(server).post('/api/login', { identifier: account.name, password: secrets.wrongPassword });
+
+    const first = await login(server, account);
+    secrets.sessionToken = first.sessionToken;
+    const socket = await joinLobby(server, secrets.sessionToken);
+    socket.send({ type: 'hb' });
+    await first.get('/api/me');
+    await new HttpClient(server, { token: secrets.sessionToken }).get(`/api/leaderboard?limit=5&marker=${secrets.query}`);
+
+    await new HttpClient(server).post('/api/forgot-password', { email: account.email });
+    secrets.resetToken = (await outbox.next({ to: account.email, kind: 'reset' })).token;
+    await new HttpClient(server).get(`/reset-password.html?token=${secrets.resetToken}`);
+    secrets.resetPassword = 'password-after-the-reset';
+    const reset = await new HttpClient(server).post('/api/reset-password', { token: secrets.resetToken, password: secrets.resetPassword });
+    assert.equal(reset.status, 200, reset.text);
+
+    const second = await login(server, { ...account, password: secrets.resetPassword });
+    secrets.secondToken = second.sessionToken;
+    secrets.changedPassword = 'password-after-the-change';
+    await second.post('/api/account/change-password', { currentPassword: secrets.resetPassword, newPassword: secrets.changedPassword });
+    await socket.close();
+    await new Promise((resolve) => setTimeout(resolve, 200));
+
+    const log = server.stderr;
+    assert.match(log, /\/api\/login/, 'requests are not logged at all, so this test proves nothing');
+    assert.match(log, /\/api\/verify-email/);
+    for (const [what, secret] of Object.entries(secrets)) {
+      assert.ok(!log.includes(secret), `the ${what} appears in the log`);
+      if (/Token$/.test(what)) assert.ok(!log.includes(secret.slice(0, 12)), `a prefix of the ${what} appears in the log`);
+    }
+    assert.doesNotMatch(log, /token=[A-Za-z0-9_-]{8}/i, 'a query string with a token was logged');
+    assert.doesNotMatch(log, /bearer\s+\S/i, 'an Authorization header was logged');
+  });
+});
