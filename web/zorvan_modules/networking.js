@@ -420,7 +420,7 @@
 
   function refreshAccountBar() {
     call('ZorvanLobby', 'refreshAccountBar');
-    call('ZorvanAccount', 'refreshOwnAvatars');
+    call('ZorvanAccountPages', 'refreshOwnAvatars');
   }
 
   // Entries for the administration pages show only for administrators.

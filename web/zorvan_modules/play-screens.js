@@ -122,6 +122,7 @@
     root.document.body.classList.add('menu-fx-covered');
     const hud = $('game-hud');
     if (hud) hud.classList.add('hidden');
+    announceMenu(true);
     return true;
   }
 
@@ -131,6 +132,13 @@
     root.document.body.classList.remove('menu-fx-covered');
     const hud = $('game-hud');
     if (hud) hud.classList.remove('hidden');
+    announceMenu(false);
+  }
+
+  // The online client follows the menu: presence, and the lobby giving way
+  // to a game that starts from it.
+  function announceMenu(showing) {
+    if (root.ZorvanEvents) root.ZorvanEvents.emit('mainMenuChanged', { showing });
   }
 
   function onOptionClick(e) {
@@ -299,7 +307,8 @@
       bringForward(e);
     });
     renderEntries();
-    showStartScreen();
+    // with the online client aboard, the login screen comes first
+    if (!root.ZorvanNet) showStartScreen();
   }
 
   const ZorvanPlayScreens = {
