@@ -130,8 +130,10 @@
     const el = $('start-screen');
     if (el) el.classList.add('hidden');
     root.document.body.classList.remove('menu-fx-covered');
+    // the HUD belongs to a game; the lobby may take the menu's place instead
+    const s = state();
     const hud = $('game-hud');
-    if (hud) hud.classList.remove('hidden');
+    if (hud) hud.classList.toggle('hidden', !(s && (s.isLocalGame || s.isBotGame || s.isMultiplayer || s.isSpectator)));
     announceMenu(false);
   }
 
