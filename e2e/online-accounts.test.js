@@ -176,3 +176,59 @@ test('register, verify, log in, see each other in the lobby, and log out', { ski
   assert.deepEqual(ada.errors, []);
   assert.deepEqual(bob.errors, []);
 });
+
+test('a forgotten password: the mailed link opens the reset page, which leaks no Referer', { skip: !serverBuilt() && `no game server at ${SERVER_BIN}` }, async (t) => {
+  const server = await startGameServer();
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    await server.stop();
+  });
+  const { base, dataDir } = server;
+  const { page, errors } = await openGame(browser, base);
+  await register(page, 'cy@example.com', 'cyrus');
+  await page.goto(await mailedLink(dataDir, 'cy@example.com', 'verify'));
+  await page.waitForSelector('#login-screen:not(.hidden)');
+
+  await page.click('#login-forgot');
+  assert.equal(await page.textContent('#forgot-form .login-hint'), "Enter your email and we'll send you a reset link.");
+  await page.fill('#forgot-email', 'cy@example.com');
+  await page.click('#forgot-submit');
+  await page.waitForFunction(() => document.querySelector('#login-message').classList.contains('success'));
+  await page.click('#forgot-back');
+  assert.equal(await page.textContent('#login-message'), '', 'switching forms clears the message');
+
+  const link = await mailedLink(dataDir, 'cy@example.com', 'reset');
+  const referers = []; // promises of [path, Referer actually sent]
+  page.on('request', (r) => {
+    if (new URL(r.url()).origin === base) referers.push(r.allHeaders().then((h) => [new URL(r.url()).pathname, h.referer]));
+  });
+  await page.goto(link);
+  assert.equal(await page.title(), 'Relicor \u2014 Reset Password');
+  assert.doesNotMatch(page.url(), /token=/, 'the token leaves the address bar at once');
+  await page.fill('#reset-password', 'a-new-secret-1');
+  await page.fill('#reset-confirm', 'a-new-secret-2');
+  await page.click('#reset-submit');
+  assert.equal(await page.textContent('#reset-message'), 'Passwords do not match.');
+  await page.fill('#reset-confirm', 'a-new-secret-1');
+  await page.click('#reset-submit');
+  await page.waitForURL((u) => u.origin === base && /^\/(zorvan\.html)?$/.test(u.pathname), { waitUntil: 'commit' });
+  await page.waitForSelector('#login-screen:not(.hidden)');
+  const sent = await Promise.all(referers);
+  assert.deepEqual(sent.filter(([, ref]) => ref !== undefined), [], 'no request carried a Referer');
+  assert.ok(sent.some(([p]) => p === '/api/reset-password'));
+
+  await page.fill('#login-identifier', 'cyrus');
+  await page.fill('#login-password', 'a-new-secret-1');
+  await page.click('#login-submit');
+  await page.waitForSelector('#start-screen:not(.hidden)');
+
+  // the link works once
+  await page.goto(link);
+  await page.fill('#reset-password', 'another-secret');
+  await page.fill('#reset-confirm', 'another-secret');
+  await page.click('#reset-submit');
+  await page.waitForFunction(() => document.querySelector('#reset-message').classList.contains('error'));
+  assert.equal(await page.isEnabled('#reset-submit'), true);
+  assert.deepEqual(errors.filter((e) => !/status of 400/.test(e)), []);
+});
