@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { startBrowser, openPage } = require('./support/browser.js');
+const { startBrowser, openPage, playOffline } = require('./support/browser.js');
 
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
 
@@ -21,6 +21,7 @@ test('a hot-seat best-of-3: a whole game by clicks, then the next game', async (
   const { browser, base } = await startBrowser(t);
   const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
   await page.setViewportSize({ width: 1280, height: 800 });
+  await playOffline(page);
   await page.waitForFunction(() => globalThis.ZorvanPieceArt && globalThis.ZorvanPieceArt.getArt('judge'));
   const shot = async (name) => {
     if (SHOTS) await page.screenshot({ path: path.join(SHOTS, name + '.png') });

@@ -4,13 +4,13 @@
 // and the switches flip and persist.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startBrowser, openPage } = require('./support/browser.js');
+const { startBrowser, openPage, playOffline } = require('./support/browser.js');
 
 test('single game, Match Complete, rematch, exit and the switches', async (t) => {
   const { browser, base } = await startBrowser(t);
   const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
   await page.setViewportSize({ width: 1100, height: 760 });
-  await page.waitForSelector('#start-screen:not(.hidden)');
+  await playOffline(page);
 
   // the switches read ON, flip to OFF and are stored as "0"
   assert.equal(await page.textContent('[data-switch="glow"]'), 'ON');
@@ -84,6 +84,7 @@ test('missing and malformed presets leave the built-in look and the game plays',
     : route.fulfill({ status: 200, contentType: 'application/json', body: '{"boardBg": oops' })));
   await page.route('**/images/judge/**', (route) => route.fulfill({ status: 404, body: 'gone' }));
   await page.goto(`${base}/zorvan.html`);
+  await playOffline(page);
   await page.waitForFunction(() => globalThis.ZorvanPieceArt.getArt('bear'));
   const look = await page.evaluate(() => ({
     bg: globalThis.ZorvanRenderer.boardSettings().boardBg,

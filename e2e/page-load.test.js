@@ -15,3 +15,39 @@ test('the game page loads its rules modules in order without errors', async (t) 
   assert.equal(summary.pieces, 18);
   assert.deepEqual(errors, []);
 });
+
+test('without a game server: the login screen says so, PLAY OFFLINE opens the start screen, QUIT only in the desktop program', async (t) => {
+  const { browser, base } = await startBrowser(t);
+  const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
+  await page.waitForSelector('#login-screen:not(.hidden)');
+  assert.equal(await page.textContent('#login-screen [data-net="status"]'), 'Server unreachable');
+  assert.equal(await page.textContent('#login-screen [data-net="version"]'), 'running ZORVAN VERSION UNKNOWN');
+  assert.equal(await page.isHidden('#login-quit'), true, 'no QUIT in a browser');
+  // switching tabs clears the message line
+  await page.click('[data-login-tab="register"]');
+  assert.equal(await page.isVisible('#register-form'), true);
+  assert.equal(await page.getAttribute('#register-name', 'placeholder'), 'Display name (3-12 chars)');
+  await page.click('#login-offline');
+  await page.waitForSelector('#start-screen:not(.hidden)');
+  assert.equal(await page.isHidden('#login-screen'), true);
+  assert.equal(await page.isVisible('#menu-login'), true);
+  assert.equal(await page.isHidden('#menu-lobby'), true);
+  await page.click('#menu-login');
+  await page.waitForSelector('#login-screen:not(.hidden)');
+  assert.deepEqual(errors, []);
+
+  // the desktop bridge shows QUIT, which asks the host to quit
+  const desktop = await browser.newPage();
+  await desktop.addInitScript(() => {
+    globalThis.__quits = 0;
+    globalThis.zorvanDesktop = {
+      quit: () => { globalThis.__quits += 1; },
+      getDisplayMode: async () => 'windowed',
+      applyDisplayMode: async () => 'windowed',
+    };
+  });
+  await desktop.goto(`${base}/zorvan.html`);
+  await desktop.waitForSelector('#login-quit:not(.hidden)');
+  await desktop.click('#login-quit');
+  assert.equal(await desktop.evaluate(() => globalThis.__quits), 1);
+});

@@ -6,7 +6,7 @@
 // destinations (hover previews). Prints p50/p95 of the requestAnimationFrame
 // intervals and of the cost of one whole board paint.
 //   node scripts/bench-frames.js [seconds]
-const { startServer, launch } = require('../e2e/support/browser.js');
+const { startServer, launch, playOffline } = require('../e2e/support/browser.js');
 
 const SECONDS = Number(process.argv[2]) || 5;
 const MODES = ['auto', 'css', 'off']; // auto is the shipped setting
@@ -67,6 +67,7 @@ async function main() {
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     await page.goto(`${base}/zorvan.html`);
+    await playOffline(page);
     await page.waitForFunction(() => globalThis.ZorvanPieceArt && globalThis.ZorvanPieceArt.getArt('judge'));
     console.log(`board ${await page.evaluate(() => globalThis.ZorvanRenderer.W)} px square, ` +
       `devicePixelRatio ${await page.evaluate(() => devicePixelRatio)}, ${SECONDS} s per run`);

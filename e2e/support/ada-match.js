@@ -6,6 +6,7 @@
 // main-thread task, so tests and the figures script can time ADA's answers.
 const { seededRandom, pick } = require('../../web/tests/support/random.js');
 const { startMainThreadTrace, tracedTask } = require('./main-thread-trace.js');
+const { collectErrors, playOffline } = require('./browser.js');
 
 const VALUES = { judge: 900, cannon: 500, cruiser: 450, dragon: 350, bear: 200 };
 
@@ -58,14 +59,11 @@ async function stillBoardPresets(page) {
 async function openAdaPage(browser, base, { debug = false, stillBoard = false } = {}) {
   const page = await browser.newPage();
   if (stillBoard) await stillBoardPresets(page);
-  const errors = [];
-  page.on('pageerror', (err) => errors.push(String(err)));
-  page.on('console', (msg) => {
-    if (msg.type() === 'error') errors.push(msg.text());
-  });
+  const errors = collectErrors(page);
   await page.addInitScript(recordLongTasks);
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.goto(`${base}/zorvan.html`);
+  await playOffline(page);
   await page.waitForFunction(() => globalThis.ZorvanPieceArt && globalThis.ZorvanPieceArt.getArt('judge') &&
     globalThis.ZorvanBot && document.querySelector('#entry-ada-expert'));
   await page.evaluate(recordTurns);

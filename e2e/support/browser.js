@@ -32,16 +32,40 @@ async function startBrowser(t) {
   return { browser, base };
 }
 
-// Opens a page and collects page errors and console errors.
-async function openPage(browser, url) {
-  const page = await browser.newPage();
+// The dev server has no game server behind it: the session check's failed
+// request is expected there, and the page offers to play offline.
+function noServerNoise(msg) {
+  try {
+    return msg.text().startsWith('Failed to load resource') && new URL(msg.location().url).pathname.startsWith('/api/');
+  } catch {
+    return false;
+  }
+}
+
+// Collects page errors and console errors (but not the missing game server).
+function collectErrors(page) {
   const errors = [];
   page.on('pageerror', (err) => errors.push(String(err)));
   page.on('console', (msg) => {
-    if (msg.type() === 'error') errors.push(msg.text());
+    if (msg.type() === 'error' && !noServerNoise(msg)) errors.push(msg.text());
   });
+  return errors;
+}
+
+// Opens a page and collects page errors and console errors.
+async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const errors = collectErrors(page);
   await page.goto(url);
   return { page, errors };
 }
 
-module.exports = { startServer, launch, startBrowser, openPage };
+// Without a game server the login screen says so; PLAY OFFLINE leads to the
+// start screen.
+async function playOffline(page) {
+  await page.waitForSelector('#login-screen:not(.hidden)');
+  await page.click('#login-offline');
+  await page.waitForSelector('#start-screen:not(.hidden)');
+}
+
+module.exports = { startServer, launch, startBrowser, openPage, collectErrors, playOffline, CHROMIUM_ARGS };

@@ -122,6 +122,7 @@
     root.document.body.classList.add('menu-fx-covered');
     const hud = $('game-hud');
     if (hud) hud.classList.add('hidden');
+    announceMenu(true);
     return true;
   }
 
@@ -129,8 +130,17 @@
     const el = $('start-screen');
     if (el) el.classList.add('hidden');
     root.document.body.classList.remove('menu-fx-covered');
+    // the HUD belongs to a game; the lobby may take the menu's place instead
+    const s = state();
     const hud = $('game-hud');
-    if (hud) hud.classList.remove('hidden');
+    if (hud) hud.classList.toggle('hidden', !(s && (s.isLocalGame || s.isBotGame || s.isMultiplayer || s.isSpectator)));
+    announceMenu(false);
+  }
+
+  // The online client follows the menu: presence, and the lobby giving way
+  // to a game that starts from it.
+  function announceMenu(showing) {
+    if (root.ZorvanEvents) root.ZorvanEvents.emit('mainMenuChanged', { showing });
   }
 
   function onOptionClick(e) {
@@ -299,7 +309,8 @@
       bringForward(e);
     });
     renderEntries();
-    showStartScreen();
+    // with the online client aboard, the login screen comes first
+    if (!root.ZorvanNet) showStartScreen();
   }
 
   const ZorvanPlayScreens = {

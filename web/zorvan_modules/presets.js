@@ -14,7 +14,8 @@
   async function fetchPreset(name) {
     if (typeof fetch !== 'function') return null;
     try {
-      const res = await fetch('presets/' + name + '?v=' + Date.now(), { cache: 'no-store' });
+      // root-relative, so the desktop program reads the server's live copy
+      const res = await fetch('/presets/' + name + '?v=' + Date.now(), { cache: 'no-store' });
       if (!res.ok) {
         console.warn('[Presets] ' + name + ' not loaded (HTTP ' + res.status + ')');
         return null;
