@@ -68,7 +68,8 @@ function freshHome() {
     hostFolder: path.join(home, 'data', IDENTIFIER),
     env: { HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') },
     remove() {
-      fs.rmSync(home, { recursive: true, force: true });
+      // the web view's helpers may still be writing their caches for a moment
+      fs.rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
 }
