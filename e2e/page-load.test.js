@@ -21,7 +21,8 @@ test('without a game server: the login screen says so, PLAY OFFLINE opens the st
   const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
   await page.waitForSelector('#login-screen:not(.hidden)');
   assert.equal(await page.textContent('#login-screen [data-net="status"]'), 'Server unreachable');
-  assert.equal(await page.textContent('#login-screen [data-net="version"]'), 'running ZORVAN VERSION UNKNOWN');
+  // the build's own version, from the script the build writes
+  assert.match(await page.textContent('#login-screen [data-net="version"]'), /^running ZORVAN \d+\.\d+\.\d+$/);
   assert.equal(await page.isHidden('#login-quit'), true, 'no QUIT in a browser');
   // switching tabs clears the message line
   await page.click('[data-login-tab="register"]');
