@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all deps build native wasm test test-cpp test-node test-server test-browser lint format \
-        play server serve bench bench-think fuzz clean
+        play server serve bench bench-server bench-think fuzz clean
 
 all: build
 
@@ -74,6 +74,11 @@ serve: deps
 bench: build
 	@if [ -x $(BUILD)/bin/zorvan-bench ]; then $(BUILD)/bin/zorvan-bench; fi
 	@if [ -f web/bot/engine.wasm ]; then node engine/bench/wasm_bench.js $(BUILD); fi
+
+# the game server under load: 10,000 joined sockets with their memory,
+# /api/me latency and the login rate (a minute or so)
+bench-server: native
+	ulimit -n 65536 && ZORVAN_SERVER_BIN=$(abspath $(BUILD))/bin/zorvan-server node server/bench/load.js
 
 # compute_move against its think budget, natively and in WebAssembly: the
 # worst time seen per budget over many calls (minutes at the big budgets).
