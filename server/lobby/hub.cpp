@@ -33,7 +33,7 @@ Hub::Hub(Store& store, LobbyThread& thread, SocketLimits limits)
     : store_(store), thread_(thread), limits_(limits) {}
 
 const std::map<std::string, Hub::Handler, std::less<>>& Hub::handlers() {
-    static const std::map<std::string, Handler, std::less<>> table = {
+    static std::map<std::string, Handler, std::less<>> table = {
         {"join", [](Hub& hub, Member& m, const Json&) { hub.join(m); }},
         {"hb", [](Hub&, Member&, const Json&) {}},
         {"presence", [](Hub& hub, Member& m, const Json& msg) { hub.presence(m, msg); }},
@@ -41,6 +41,18 @@ const std::map<std::string, Hub::Handler, std::less<>>& Hub::handlers() {
         {"unblock_user",
          [](Hub& hub, Member& m, const Json& msg) { hub.changeBlock(m, msg, false); }},
     };
+    static const bool gamesAdded = [] {
+        // messages of a game in progress belong to its room
+        for (const char* type :
+             {"game_start_turn", "game_move", "game_pass", "game_skip_turn", "game_over",
+              "surrender", "propose_draw", "accept_draw", "decline_draw", "retry", "retry_accept",
+              "retry_decline", "leave_game"}) {
+            table.emplace(type,
+                          [](Hub& hub, Member& m, const Json& msg) { hub.forwardToRooms(m, msg); });
+        }
+        return true;
+    }();
+    (void)gamesAdded;
     return table;
 }
 
@@ -52,6 +64,26 @@ Hub::Member* Hub::member(std::uint64_t peerId) {
 Hub::Member* Hub::memberOfAccount(std::int64_t accountId) {
     auto it = byAccount_.find(accountId);
     return it == byAccount_.end() ? nullptr : member(it->second);
+}
+
+const Hub::Member* Hub::memberOfAccount(std::int64_t accountId) const {
+    auto it = byAccount_.find(accountId);
+    if (it == byAccount_.end()) return nullptr;
+    auto found = members_.find(it->second);
+    return found == members_.end() ? nullptr : &found->second;
+}
+
+bool Hub::online(std::int64_t accountId) const {
+    const Member* m = memberOfAccount(accountId);
+    return m && m->joined;
+}
+
+void Hub::sendTo(std::int64_t accountId, const Json& message) {
+    if (Member* m = memberOfAccount(accountId); m && m->joined) sendJson(*m, message);
+}
+
+void Hub::forwardToRooms(Member& m, const Json& message) {
+    if (rooms_) rooms_->received(m.accountId, textField(message, "type").value_or(""), message);
 }
 
 void Hub::opened(std::shared_ptr<SocketPeer> peer) {
@@ -108,7 +140,10 @@ void Hub::closed(std::uint64_t peerId) {
     Member& m = it->second;
     if (m.joined) {
         auto owner = byAccount_.find(m.accountId);
-        if (owner != byAccount_.end() && owner->second == peerId) byAccount_.erase(owner);
+        if (owner != byAccount_.end() && owner->second == peerId) {
+            byAccount_.erase(owner);
+            if (rooms_) rooms_->left(m.accountId);
+        }
         logLine("ws", "left " + m.name);
         usersChanged();
     }
@@ -116,6 +151,7 @@ void Hub::closed(std::uint64_t peerId) {
 }
 
 void Hub::shutdown() {
+    if (rooms_) rooms_->shutdown();
     for (auto& [id, m] : members_) m.peer->closeAfterSending(kCloseGoingAway, "server stopping");
 }
 
@@ -132,7 +168,10 @@ void Hub::kick(Member& m, const std::string& reason) {
     m.peer->closeAfterSending(kCloseKicked, "kicked");
     if (m.joined) {
         auto owner = byAccount_.find(m.accountId);
-        if (owner != byAccount_.end() && owner->second == m.peer->id()) byAccount_.erase(owner);
+        if (owner != byAccount_.end() && owner->second == m.peer->id()) {
+            byAccount_.erase(owner);
+            if (rooms_) rooms_->left(m.accountId);
+        }
         m.joined = false;
         usersChanged();
     }
@@ -191,6 +230,7 @@ void Hub::join(Member& m) {
             sendBlocks(account.id);
             usersChanged();
             if (m->inLobby) m->peer->send(usersMessage());
+            if (rooms_) rooms_->joined(account.id);
         });
 }
 
@@ -282,13 +322,14 @@ std::shared_ptr<const std::string> Hub::usersMessage() const {
     std::sort(online.begin(), online.end(),
               [](const Member* a, const Member* b) { return a->name < b->name; });
     for (const Member* m : online) {
+        std::optional<std::int64_t> game = rooms_ ? rooms_->gameOf(m->accountId) : std::nullopt;
         users.push_back({{"name", m->name},
                          {"isAdmin", m->staff == StaffRole::admin},
                          {"isSuper", m->staff == StaffRole::super},
-                         {"inGame", false},
+                         {"inGame", game.has_value()},
                          {"watching", false},
-                         {"gameKind", nullptr},
-                         {"gameId", nullptr},
+                         {"gameKind", game ? Json("online") : Json(nullptr)},
+                         {"gameId", game ? Json(*game) : Json(nullptr)},
                          {"irc", false}});
     }
     return frame(Json{{"type", "users"}, {"users", users}});

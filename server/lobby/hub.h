@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "json_fields.h"
+#include "lobby/play_rooms.h"
 #include "lobby/socket_peer.h"
 #include "net/router.h"
 
@@ -24,9 +25,17 @@ struct SocketLimits {
     double burst = 40;
 };
 
-class Hub final : public SessionNotices {
+class Hub final : public SessionNotices, public PlayerLinks {
   public:
     Hub(Store& store, LobbyThread& thread, SocketLimits limits = {});
+
+    // The live games; until set, game messages are ignored.
+    void setRooms(PlayRooms* rooms) { rooms_ = rooms; }
+
+    // PlayerLinks
+    bool online(std::int64_t accountId) const override;
+    void sendTo(std::int64_t accountId, const Json& message) override;
+    void playingChanged() override { usersChanged(); }
 
     void opened(std::shared_ptr<SocketPeer> peer);
     void received(std::uint64_t peerId, std::string_view text);
@@ -70,6 +79,8 @@ class Hub final : public SessionNotices {
     void kick(Member& member, const std::string& reason);
     Member* member(std::uint64_t peerId);
     Member* memberOfAccount(std::int64_t accountId);
+    const Member* memberOfAccount(std::int64_t accountId) const;
+    void forwardToRooms(Member& member, const Json& message);
     void usersChanged();
     std::shared_ptr<const std::string> usersMessage() const;
     void pushUsers();
@@ -81,6 +92,7 @@ class Hub final : public SessionNotices {
     std::map<std::uint64_t, Member> members_;
     std::map<std::int64_t, std::uint64_t> byAccount_;  // joined accounts
     bool usersPushPending_ = false;
+    PlayRooms* rooms_ = nullptr;
 };
 
 }  // namespace zorvan::server
