@@ -63,6 +63,29 @@ PType type_from_name(std::string_view name) {
     return PType::Cruiser;
 }
 
+const char* pass_which_name(PassWhich which) {
+    switch (which) {
+        case PassWhich::Own:
+            return "p1";
+        case PassWhich::Enemy:
+            return "p2";
+        default:
+            return "both";
+    }
+}
+
+bool pass_which_from_name(std::string_view name, PassWhich& which) {
+    if (name == "both")
+        which = PassWhich::Both;
+    else if (name == "p1")
+        which = PassWhich::Own;
+    else if (name == "p2")
+        which = PassWhich::Enemy;
+    else
+        return false;
+    return true;
+}
+
 const char* side_name(Side s) {
     return s == Side::Player1 ? "player1" : "player2";
 }

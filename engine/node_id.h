@@ -20,6 +20,11 @@ const char* type_name(PType t);
 // Any text other than the first four names reads as a Cruiser.
 PType type_from_name(std::string_view name);
 
+// "both", "p1" (the carrier's own Relicor) or "p2" (the captured one).
+const char* pass_which_name(PassWhich which);
+// False for any other text; `which` is then left alone.
+bool pass_which_from_name(std::string_view name, PassWhich& which);
+
 const char* side_name(Side s);
 // Any text other than "player1" reads as player2.
 Side side_from_name(std::string_view name);

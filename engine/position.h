@@ -136,6 +136,36 @@ inline Board apply_pass_move(const Board& b, Sq from, Sq to) {
     return n;
 }
 
+// The carrier flags a pass of `which` takes from `carrier`; none when the
+// carrier holds no Relicor of that kind (such a pass would move nothing).
+constexpr uint8_t passed_relicors(Piece carrier, PassWhich which) {
+    const uint8_t held = carrier.bits & (Piece::OWN_RELICOR | Piece::ENEMY_RELICOR);
+    switch (which) {
+        case PassWhich::Own:
+            return held & Piece::OWN_RELICOR;
+        case PassWhich::Enemy:
+            return held & Piece::ENEMY_RELICOR;
+        default:
+            return held;
+    }
+}
+
+// Hands only the Relicors `which` names; the receiver keeps what it had.
+inline Board apply_pass_move(const Board& b, Sq from, Sq to, PassWhich which) {
+    Board n = b;
+    Piece carrier = n.at(from), receiver = n.at(to);
+    const uint8_t flags = passed_relicors(carrier, which);
+    n.remove(from);
+    n.remove(to);
+    carrier.bits &= ~flags;
+    receiver.bits |= flags;
+    n.put(from, carrier);
+    n.put(to, receiver);
+    pass_turn(n);
+    n.pass_blocked[idx(carrier.player())] = true;
+    return n;
+}
+
 // The other side to move, nothing else changed (used only inside the search).
 inline Board apply_null_move(const Board& b) {
     Board n = b;

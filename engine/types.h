@@ -73,6 +73,10 @@ struct Piece {
     constexpr bool operator!=(Piece o) const { return bits != o.bits; }
 };
 
+// Which of the carrier's Relicors a pass hands over: every one it holds, only
+// its own side's, or only the captured one. A Star may split its pair.
+enum class PassWhich : uint8_t { Both = 0, Own = 1, Enemy = 2 };
+
 // A move as the engine carries it: a normal move (quiet or capture) or a Relicor pass.
 enum class MoveKind : uint8_t { Move = 0, Pass = 1 };
 

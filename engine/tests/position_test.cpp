@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "node_id.h"
 
 namespace zorvan {
 namespace {
@@ -71,6 +72,73 @@ TEST(ApplyPass, HandsEveryRelicorOverAndBlocksTheNextPass) {
     const Board later =
         apply_move(apply_move(b, sq("r1-s0"), sq("r1-s1")), sq("r4-s8"), sq("r4-s9"));
     EXPECT_FALSE(later.pass_blocked[idx(Side::Player1)]);
+}
+
+struct SplitPassCase {
+    const char* what;
+    const char* carrier;
+    const char* receiver;
+    PassWhich which;
+    const char* carrierAfter;
+    const char* receiverAfter;
+};
+
+void PrintTo(const SplitPassCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SplitPasses : public ::testing::TestWithParam<SplitPassCase> {};
+
+TEST_P(SplitPasses, HandOnlyTheNamedRelicor) {
+    const SplitPassCase& c = GetParam();
+    const Board start = board({{"r4-s8", c.carrier}, {"r3-s8", c.receiver}, {"r1-s0", "B2"}});
+    const Board b = apply_pass_move(start, sq("r4-s8"), sq("r3-s8"), c.which);
+    EXPECT_EQ(b.at(sq("r4-s8")), piece(c.carrierAfter));
+    EXPECT_EQ(b.at(sq("r3-s8")), piece(c.receiverAfter));
+    EXPECT_TRUE(b.pass_blocked[idx(Side::Player1)]);
+    EXPECT_EQ(b.to_move, Side::Player2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Which, SplitPasses,
+    ::testing::Values(
+        SplitPassCase{"star keeps the captured Relicor", "J1ox", "B1", PassWhich::Own, "J1x",
+                      "B1o"},
+        SplitPassCase{"star keeps its own Relicor", "J1ox", "B1", PassWhich::Enemy, "J1o", "B1x"},
+        SplitPassCase{"star hands both", "J1ox", "B1", PassWhich::Both, "J1", "B1ox"},
+        SplitPassCase{"single carrier, own", "J1o", "B1", PassWhich::Own, "J1", "B1o"},
+        SplitPassCase{"single carrier, captured", "D1mx", "B1", PassWhich::Enemy, "D1m", "B1x"},
+        SplitPassCase{"receiver keeps its own flag", "D1mx", "B1o", PassWhich::Enemy, "D1m",
+                      "B1ox"}));
+
+TEST(ApplyPass, AllMatchesTheUnsplitPass) {
+    const Board start = board({{"r4-s8", "J1ox"}, {"r3-s8", "B1"}, {"r1-s0", "B2"}});
+    const Board both = apply_pass_move(start, sq("r4-s8"), sq("r3-s8"), PassWhich::Both);
+    const Board plain = apply_pass_move(start, sq("r4-s8"), sq("r3-s8"));
+    for (Sq s = 0; s < NSQ; ++s) EXPECT_EQ(both.at(s), plain.at(s)) << s;
+}
+
+TEST(PassedRelicors, NothingWhenTheCarrierLacksTheNamedFlag) {
+    EXPECT_EQ(passed_relicors(piece("J1o"), PassWhich::Enemy), 0);
+    EXPECT_EQ(passed_relicors(piece("D1x"), PassWhich::Own), 0);
+    EXPECT_EQ(passed_relicors(piece("B1"), PassWhich::Both), 0);
+    EXPECT_EQ(passed_relicors(piece("J1ox"), PassWhich::Both),
+              Piece::OWN_RELICOR | Piece::ENEMY_RELICOR);
+}
+
+TEST(PassWhichNames, ReadTheWireWords) {
+    const std::pair<const char*, PassWhich> known[] = {
+        {"both", PassWhich::Both}, {"p1", PassWhich::Own}, {"p2", PassWhich::Enemy}};
+    for (const auto& [name, which] : known) {
+        PassWhich got = PassWhich::Both;
+        EXPECT_TRUE(pass_which_from_name(name, got)) << name;
+        EXPECT_EQ(got, which) << name;
+        EXPECT_STREQ(pass_which_name(which), name);
+    }
+    PassWhich got = PassWhich::Both;
+    for (const char* bad : {"", "P1", "p3", "both "}) {
+        EXPECT_FALSE(pass_which_from_name(bad, got)) << bad;
+    }
 }
 
 TEST(ApplyNullMove, OnlySwitchesTheSide) {
