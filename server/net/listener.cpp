@@ -16,6 +16,10 @@
 #include "net/router.h"
 #include "net/static_files.h"
 #include "net/url_text.h"
+#include "play/play_clock.h"
+#include "play/play_settings.h"
+#include "play/rooms.h"
+#include "play/store_ledger.h"
 #include "security/rate_limiter.h"
 
 namespace zorvan::server {
@@ -387,6 +391,11 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
     RateLimiter limiter(options.limits);
     AsioLobbyThread lobbyThread(io, pool);
     Hub hub(store, lobbyThread);
+    LobbyPlayClock playClock(lobbyThread);
+    StoreLedger ledger(store, lobbyThread);
+    Rooms rooms(hub, playClock, ledger, loadPlaySettings(options.webDir, options.dataDir));
+    hub.setRooms(&rooms);
+    rooms.restore();
     Services services{store, mailer, limiter, options, origins, files, hub};
     std::vector<Route> routes = accountRoutes();
     for (Route& route : statsRoutes()) routes.push_back(std::move(route));

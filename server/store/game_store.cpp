@@ -181,6 +181,75 @@ void SqlStore::finishGame(std::int64_t gameId, const std::string& winner,
     });
 }
 
+void SqlStore::saveGameProgress(std::int64_t gameId, const GameProgress& p) {
+    withSession([&](soci::session& sql) {
+        const long long id = gameId, r1 = p.p1RemainingMs, r2 = p.p2RemainingMs;
+        sql << "UPDATE games SET p1_remaining_ms = :a, p2_remaining_ms = :b, "
+               "match_wins_p1 = :c, match_wins_p2 = :d, match_draws = :e, p1_elo_delta = :f, "
+               "p2_elo_delta = :h, last_winner = :i, match_key = :j WHERE id = :g",
+            soci::use(r1), soci::use(r2), soci::use(p.matchWinsP1), soci::use(p.matchWinsP2),
+            soci::use(p.matchDraws), soci::use(p.p1EloDelta), soci::use(p.p2EloDelta),
+            soci::use(p.lastWinner), soci::use(p.matchKey), soci::use(id);
+    });
+}
+
+std::vector<UnfinishedGame> SqlStore::unfinishedGames() {
+    std::vector<UnfinishedGame> games = withSession([&](soci::session& sql) {
+        std::vector<UnfinishedGame> found;
+        GameFields f;
+        long long r1 = 0, r2 = 0;
+        GameProgress p;
+        auto query = (sql.prepare << std::string("SELECT ") + kGameColumns +
+                                         ", g.p1_remaining_ms, g.p2_remaining_ms, "
+                                         "g.match_wins_p1, g.match_wins_p2, g.match_draws, "
+                                         "g.p1_elo_delta, g.p2_elo_delta, g.last_winner, "
+                                         "g.match_key FROM games g WHERE g.kind = 'online' AND "
+                                         "g.ended_at IS NULL ORDER BY g.id");
+        f.bind(query);
+        query, soci::into(r1), soci::into(r2), soci::into(p.matchWinsP1), soci::into(p.matchWinsP2),
+            soci::into(p.matchDraws), soci::into(p.p1EloDelta), soci::into(p.p2EloDelta),
+            soci::into(p.lastWinner), soci::into(p.matchKey);
+        soci::statement st = query;
+        st.execute();
+        while (st.fetch()) {
+            p.p1RemainingMs = r1;
+            p.p2RemainingMs = r2;
+            found.push_back({f.record(), p, {}});
+        }
+        return found;
+    });
+    for (UnfinishedGame& g : games) g.moves = moves(g.record.summary.id);
+    return games;
+}
+
+int SqlStore::rankedGamesBefore(std::int64_t accountId, std::int64_t gameId) {
+    return withSession([&](soci::session& sql) {
+        return count(sql,
+                     "g.ranked = 1 AND g.id <> " + std::to_string(gameId) +
+                         " AND (g.player1_id = {A} OR g.player2_id = {A})",
+                     accountId);
+    });
+}
+
+void SqlStore::recordRatings(std::int64_t gameId, const RatingResult& a, const RatingResult& b,
+                             std::int64_t playedAt) {
+    withSession([&](soci::session& sql) {
+        const long long game = gameId, at = playedAt;
+        soci::transaction transaction(sql);
+        for (const RatingResult* r : {&a, &b}) {
+            const long long account = r->accountId;
+            sql << "UPDATE accounts SET rating = :r, peak_rating = CASE WHEN peak_rating < :p "
+                   "THEN :q ELSE peak_rating END WHERE id = :i",
+                soci::use(r->newRating), soci::use(r->newRating), soci::use(r->newRating),
+                soci::use(account);
+            sql << "INSERT INTO rating_history (account_id, game_id, rating, is_start, "
+                   "played_at) VALUES (:a, :g, :r, 0, :t)",
+                soci::use(account), soci::use(game), soci::use(r->newRating), soci::use(at);
+        }
+        transaction.commit();
+    });
+}
+
 std::vector<GameSummary> SqlStore::recentGames(int limit) {
     return withSession([&](soci::session& sql) {
         std::vector<GameSummary> games;

@@ -64,6 +64,20 @@ const std::vector<Migration>& migrations() {
              "played_at BIGINT NOT NULL)",
              "CREATE INDEX rating_history_account ON rating_history(account_id, played_at)",
          }},
+        // what a running game needs to survive a restart
+        {2,
+         {
+             "ALTER TABLE games ADD COLUMN p1_remaining_ms BIGINT NOT NULL DEFAULT 0",
+             "ALTER TABLE games ADD COLUMN p2_remaining_ms BIGINT NOT NULL DEFAULT 0",
+             "ALTER TABLE games ADD COLUMN match_wins_p1 INTEGER NOT NULL DEFAULT 0",
+             "ALTER TABLE games ADD COLUMN match_wins_p2 INTEGER NOT NULL DEFAULT 0",
+             "ALTER TABLE games ADD COLUMN match_draws INTEGER NOT NULL DEFAULT 0",
+             "ALTER TABLE games ADD COLUMN p1_elo_delta INTEGER NOT NULL DEFAULT 0",
+             "ALTER TABLE games ADD COLUMN p2_elo_delta INTEGER NOT NULL DEFAULT 0",
+             "ALTER TABLE games ADD COLUMN last_winner TEXT NOT NULL DEFAULT ''",
+             "ALTER TABLE games ADD COLUMN match_key TEXT NOT NULL DEFAULT ''",
+             "CREATE INDEX games_unfinished ON games(kind, ended_at)",
+         }},
     };
     return all;
 }

@@ -55,6 +55,11 @@ class SqlStore final : public Store {
     void appendMove(std::int64_t gameId, int ply, const MoveRow& move) override;
     void finishGame(std::int64_t gameId, const std::string& winner, const std::string& endReason,
                     const std::string& zaan, std::int64_t endedAt) override;
+    void saveGameProgress(std::int64_t gameId, const GameProgress& progress) override;
+    std::vector<UnfinishedGame> unfinishedGames() override;
+    int rankedGamesBefore(std::int64_t accountId, std::int64_t gameId) override;
+    void recordRatings(std::int64_t gameId, const RatingResult& a, const RatingResult& b,
+                       std::int64_t playedAt) override;
     std::vector<GameSummary> recentGames(int limit) override;
     std::optional<GameRecord> game(std::int64_t gameId) override;
     std::vector<MoveRow> moves(std::int64_t gameId) override;

@@ -100,6 +100,28 @@ struct GameRecord {
     std::int64_t startedAt = 0;
 };
 
+// What a room needs to pick up a game after a restart, saved with each
+// accepted action.
+struct GameProgress {
+    std::int64_t p1RemainingMs = 0, p2RemainingMs = 0;
+    int matchWinsP1 = 0, matchWinsP2 = 0, matchDraws = 0;
+    int p1EloDelta = 0, p2EloDelta = 0;  // the match's cumulative changes
+    std::string lastWinner;              // of the match so far: a side or empty
+    std::string matchKey;                // ties the games of one match together
+};
+
+struct UnfinishedGame {
+    GameRecord record;
+    GameProgress progress;
+    std::vector<MoveRow> moves;
+};
+
+// One player's side of a rated game.
+struct RatingResult {
+    std::int64_t accountId = 0;
+    int oldRating = 0, newRating = 0;
+};
+
 class Store {
   public:
     static std::unique_ptr<Store> open(const DbTarget& target, int connections);
@@ -160,6 +182,15 @@ class Store {
     virtual void finishGame(std::int64_t gameId, const std::string& winner,
                             const std::string& endReason, const std::string& zaan,
                             std::int64_t endedAt) = 0;
+    virtual void saveGameProgress(std::int64_t gameId, const GameProgress& progress) = 0;
+    // Online games that started and never ended, oldest first.
+    virtual std::vector<UnfinishedGame> unfinishedGames() = 0;
+    // Ranked games the account finished before this one.
+    virtual int rankedGamesBefore(std::int64_t accountId, std::int64_t gameId) = 0;
+    // Sets both players' ratings (and peaks) and adds a history point each,
+    // in one transaction.
+    virtual void recordRatings(std::int64_t gameId, const RatingResult& a, const RatingResult& b,
+                               std::int64_t playedAt) = 0;
     virtual std::vector<GameSummary> recentGames(int limit) = 0;
     virtual std::optional<GameRecord> game(std::int64_t gameId) = 0;
     virtual std::vector<MoveRow> moves(std::int64_t gameId) = 0;
