@@ -11,6 +11,8 @@
 
 #include "accounts/account_rules.h"
 #include "lobby/hub.h"
+#include "lobby/matchmaking.h"
+#include "lobby/server_presets.h"
 #include "log.h"
 #include "net/origin_rules.h"
 #include "net/router.h"
@@ -391,10 +393,16 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
     RateLimiter limiter(options.limits);
     AsioLobbyThread lobbyThread(io, pool);
     Hub hub(store, lobbyThread);
+    Matchmaking matchmaking(
+        store, lobbyThread, hub,
+        [&hub](const std::string& name) { return hub.onlineAccountNamed(name); },
+        readServerPresets(files));
+    hub.setMatchmaking(&matchmaking);
     LobbyPlayClock playClock(lobbyThread);
     StoreLedger ledger(store, lobbyThread);
-    Rooms rooms(hub, playClock, ledger, loadPlaySettings(options.webDir, options.dataDir));
+    Rooms rooms(hub, playClock, ledger, playSettingsFor(readServerPresets(files)));
     hub.setRooms(&rooms);
+    matchmaking.setRooms(&rooms);
     rooms.restore();
     Services services{store, mailer, limiter, options, origins, files, hub};
     std::vector<Route> routes = accountRoutes();

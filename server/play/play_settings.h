@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "lobby/server_presets.h"
 
 namespace zorvan::server {
 
@@ -20,10 +21,11 @@ struct PlaySettings {
     std::int64_t skipToleranceMs = 300;
 };
 
-// The preset in the data folder's presets/ wins over the page's copy; a
-// missing or broken file, or a key that fails its test, keeps the default.
-PlaySettings loadPlaySettings(const std::string& webDir, const std::string& dataDir);
-// The same from the file's text (for tests).
-PlaySettings playSettingsFrom(const std::string& presetText);
+inline PlaySettings playSettingsFor(const ServerPresets& presets) {
+    PlaySettings settings;
+    settings.speedTurnMs = presets.speedTurnMs;
+    settings.graceMs = std::int64_t{presets.pvpReconnectGraceSec} * 1000;
+    return settings;
+}
 
 }  // namespace zorvan::server

@@ -556,14 +556,11 @@ TEST_F(Restored, NobodyBackAbandonsTheGame) {
     EXPECT_EQ(rooms->roomCount(), 0u);
 }
 
-TEST(PlaySettingsPreset, ReadsTheServersKeysAndKeepsDefaultsForBadOnes) {
-    PlaySettings s = playSettingsFrom(R"({"speedTurnMs": 4500, "pvpReconnectGraceSec": 30})");
+TEST(PlaySettingsPreset, TakesTheServersKeys) {
+    const PlaySettings s =
+        playSettingsFor(parseServerPresets(R"({"speedTurnMs": 4500, "pvpReconnectGraceSec": 30})"));
     EXPECT_EQ(s.speedTurnMs, 4500);
     EXPECT_EQ(s.graceMs, 30000);
-    s = playSettingsFrom(R"({"speedTurnMs": -1, "pvpReconnectGraceSec": "60"})");
-    EXPECT_EQ(s.speedTurnMs, 6000);
-    EXPECT_EQ(s.graceMs, 60000);
-    EXPECT_EQ(playSettingsFrom("not json").speedTurnMs, 6000);
 }
 
 }  // namespace
