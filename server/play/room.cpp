@@ -370,11 +370,12 @@ void Room::skipClaim(int seat) {
 }
 
 void Room::reportedOver(int seat, const Json& message) {
-    const std::string winner = textField(message, "winner").value_or("");
+    std::string winner = textField(message, "winner").value_or("");
+    if (winner != "player1" && winner != "player2" && winner != "draw") winner = "?";
     const long long game = integerField(message, "gameNum").value_or(gameNum_);
     if (game != lastResultGame_ || winner != lastResult_) {
         logLine("play", "game " + std::to_string(gameId_) + ": " + seats_[seat].player.name +
-                            " reported winner \"" + winner.substr(0, 16) + "\" for game " +
+                            " reported winner " + winner + " for game " +
                             std::to_string(game) + "; the server's result stands");
     }
 }

@@ -1,0 +1,211 @@
+#!/usr/bin/env node
+'use strict';
+// Load figures for the game rooms (a measuring script, not a test): N games
+// at once on loopback, 2N joined sockets, each game started by a challenge
+// and played with random legal moves (the page's own move sets); a decided
+// game is followed by a rematch, so every game keeps playing. Prints the
+// relayed-move latency (a move sent by one player until the other receives
+// it), the server's CPU and memory, and any refusals.
+//
+// Usage:
+//   ulimit -n 65536
+//   node server/bench/games.js [--games 1000] [--seconds 30] [--think-ms 500]
+// Each player waits about --think-ms (uniformly 0.5x to 1.5x) before moving.
+// The server binary is $ZORVAN_SERVER_BIN, else build/bin/zorvan-server; it
+// runs on SQLite (accounts are seeded straight into it, see seed-sqlite.js).
+const path = require('node:path');
+const WsClient = require('ws');
+const { ServerProcess } = require('../tests/support/server-process.js');
+const { RELAXED_LIMITS } = require('../tests/support/servers.js');
+const { BoardMirror } = require('../tests/support/board-mirror.js');
+const { seedAccounts } = require('./seed-sqlite.js');
+
+const RAMP_BATCH = 200;
+
+function options() {
+  const o = { games: 1000, seconds: 30, 'think-ms': 500 };
+  const argv = process.argv.slice(2);
+  for (let i = 0; i < argv.length; i += 2) {
+    const key = argv[i].replace(/^--/, '');
+    if (!(key in o)) throw new Error(`unknown option ${argv[i]}`);
+    o[key] = Number(argv[i + 1]);
+  }
+  return o;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
+
+function statusKiB(pid, field) {
+  const line = require('node:fs').readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith(`${field}:`));
+  return line ? Number(line.split(/\s+/)[1]) : NaN;
+}
+
+function cpuSeconds(pid) {
+  const fields = require('node:fs').readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;
+}
+
+function percentile(sorted, p) {
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] : NaN;
+}
+
+async function post(origin, urlPath, body) {
+  const res = await fetch(origin + urlPath, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+  return { status: res.status, body: await res.json().catch(() => null) };
+}
+
+async function seededServer(count) {
+  const server = new ServerProcess({ args: RELAXED_LIMITS });
+  await server.start();
+  const template = { name: 'gbtemplate', email: 'gbtemplate@bench.test', password: 'bench-password-1' };
+  await post(server.origin, '/api/register', template);
+  const login = await post(server.origin, '/api/login', { identifier: template.name, password: template.password });
+  if (login.status !== 200) throw new Error(`login: ${login.status}`);
+  await server.stop();
+  const seed = seedAccounts(path.join(server.dataDir, 'zorvan.db'), { template: { ...template, token: login.body.token }, count });
+  return { server, players: seed.seeded };
+}
+
+// One joined socket whose messages go to `onMessage`.
+function connect(port, player, onMessage) {
+  return new Promise((resolve, reject) => {
+    const ws = new WsClient(`ws://127.0.0.1:${port}/ws?token=${encodeURIComponent(player.token)}`, { perMessageDeflate: false });
+    const timer = setTimeout(() => reject(new Error(`${player.name}: no joined within 30 s`)), 30000);
+    ws.on('open', () => ws.send('{"type":"join"}'));
+    ws.on('message', (data) => {
+      const message = JSON.parse(data.toString());
+      if (message.type === 'joined') {
+        clearTimeout(timer);
+        resolve(ws);
+      }
+      onMessage(message);
+    });
+    ws.on('error', reject);
+  });
+}
+
+class BenchGame {
+  constructor(stats, thinkMs) {
+    this.stats = stats;
+    this.thinkMs = thinkMs;
+    this.sockets = {};   // by account name, then by role
+    this.roles = {};
+    this.board = null;
+    this.sentAt = 0;
+    this.running = true;
+  }
+
+  onMessage(name, message) {
+    const s = this.stats;
+    switch (message.type) {
+      case 'challenged':
+        this.sockets[name].send(JSON.stringify({ type: 'accept_challenge', challengeId: message.challengeId }));
+        break;
+      case 'game_start':
+        this.roles[message.role] = this.sockets[name];
+        break;
+      case 'game_start_turn':
+        if (this.roles.player1 === this.sockets[name]) this.begin(message.starter);
+        break;
+      case 'retry_start':
+        if (this.roles.player1 === this.sockets[name]) this.begin(message.lastWinner || 'player1');
+        break;
+      case 'game_move':
+        s.latencies.push(performance.now() - this.sentAt);
+        this.schedule();
+        break;
+      case 'game_over':
+        s.gamesEnded += 1;
+        this.board = null;
+        if (this.roles.player1 === this.sockets[name] && this.running) {
+          this.roles.player1.send('{"type":"retry"}');
+        }
+        break;
+      case 'retry_request':
+        this.sockets[name].send('{"type":"retry_accept"}');
+        break;
+      case 'error':
+        s.errors.set(message.text, (s.errors.get(message.text) || 0) + 1);
+        break;
+      default:
+    }
+  }
+
+  begin(starter) {
+    this.stats.gamesStarted += 1;
+    this.board = new BoardMirror(starter);
+    this.schedule();
+  }
+
+  schedule() {
+    if (!this.board || !this.running) return;
+    const board = this.board;
+    setTimeout(() => {
+      if (board !== this.board || !this.running) return;
+      const side = board.turn;
+      const moves = board.movesOf(side);
+      if (!moves.length) return;   // stuck: no rule ends such a game; it just stops
+      const move = moves[Math.floor(Math.random() * moves.length)];
+      this.sentAt = performance.now();
+      this.stats.sent += 1;
+      this.roles[side].send(JSON.stringify({ type: 'game_move', from: move.from, to: move.to }));
+      // one board serves both players of the game: it moves when the move is sent
+      board.apply(move.from, move.to);
+    }, this.thinkMs * (0.5 + Math.random()));
+  }
+}
+
+async function main() {
+  const o = options();
+  const { server, players } = await seededServer(o.games * 2);
+  try {
+    await server.start();
+    console.log(`server pid ${server.pid}; ${o.games} games, think time ~${o['think-ms']} ms, ${o.seconds} s`);
+    const stats = { latencies: [], errors: new Map(), sent: 0, gamesStarted: 0, gamesEnded: 0 };
+    const games = [];
+    const rssBefore = statusKiB(server.pid, 'VmRSS');
+    for (let i = 0; i < o.games; i += RAMP_BATCH / 2) {
+      const batch = [];
+      for (let g = i; g < Math.min(o.games, i + RAMP_BATCH / 2); g += 1) {
+        const game = new BenchGame(stats, o['think-ms']);
+        games.push(game);
+        const [a, b] = [players[2 * g], players[2 * g + 1]];
+        batch.push((async () => {
+          game.sockets[a.name] = await connect(server.port, a, (m) => game.onMessage(a.name, m));
+          game.sockets[b.name] = await connect(server.port, b, (m) => game.onMessage(b.name, m));
+          game.sockets[a.name].send(JSON.stringify({ type: 'challenge', target: b.name, gameMode: 'normal', clock: 0, matchLength: 1 }));
+        })());
+      }
+      await Promise.all(batch);
+    }
+    await sleep(2000);
+    console.log(`  ${stats.gamesStarted} games started; measuring`);
+    stats.latencies.length = 0;
+    const cpuStart = cpuSeconds(server.pid);
+    const sentStart = stats.sent;
+    const started = Date.now();
+    await sleep(o.seconds * 1000);
+    const wall = (Date.now() - started) / 1000;
+    const cpu = cpuSeconds(server.pid) - cpuStart;
+    const latencies = stats.latencies.slice().sort((x, y) => x - y);
+    for (const game of games) game.running = false;
+
+    console.log(`  relayed moves: ${latencies.length} (${(latencies.length / wall).toFixed(0)}/s), sent ${stats.sent - sentStart}`);
+    console.log(`  relay latency p50 ${percentile(latencies, 50).toFixed(2)} ms, p99 ${percentile(latencies, 99).toFixed(2)} ms, ` +
+      `max ${latencies[latencies.length - 1]?.toFixed(2)} ms`);
+    console.log(`  server CPU ${cpu.toFixed(1)} s over ${wall.toFixed(1)} s (${((100 * cpu) / wall).toFixed(0)}% of one core)`);
+    console.log(`  server VmRSS ${mib(rssBefore)} before the sockets, ${mib(statusKiB(server.pid, 'VmRSS'))} now ` +
+      `(peak ${mib(statusKiB(server.pid, 'VmHWM'))})`);
+    console.log(`  games decided and rematched: ${stats.gamesEnded}`);
+    if (stats.errors.size) console.log(`  refusals: ${JSON.stringify(Object.fromEntries(stats.errors))}`);
+    for (const game of games) for (const ws of Object.values(game.sockets)) ws.terminate();
+  } finally {
+    await server.dispose().catch((err) => console.error(err.message));
+  }
+}
+
+main().catch((err) => {
+  console.error(err.stack || err.message);
+  process.exit(1);
+});
