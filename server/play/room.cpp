@@ -375,8 +375,8 @@ void Room::reportedOver(int seat, const Json& message) {
     const long long game = integerField(message, "gameNum").value_or(gameNum_);
     if (game != lastResultGame_ || winner != lastResult_) {
         logLine("play", "game " + std::to_string(gameId_) + ": " + seats_[seat].player.name +
-                            " reported winner " + winner + " for game " +
-                            std::to_string(game) + "; the server's result stands");
+                            " reported winner " + winner + " for game " + std::to_string(game) +
+                            "; the server's result stands");
     }
 }
 
