@@ -59,8 +59,18 @@ void Rooms::restore() {
     ledger_.loadUnfinished([this](std::vector<RestoredGame> games) {
         for (const RestoredGame& game : games) {
             if (stopping_) return;
-            open(std::make_unique<Room>(deps(), game), game.player1.accountId,
-                 game.player2.accountId);
+            const std::int64_t ids[2] = {game.player1.accountId, game.player2.accountId};
+            if (gameOf(ids[0]) || gameOf(ids[1])) {
+                logLine("play", "a restored game's player is already in a new one; not restored");
+                continue;
+            }
+            auto room = std::make_unique<Room>(deps(), game);
+            Room& r = *room;
+            open(std::move(room), ids[0], ids[1]);
+            // players who joined while the games were loading come back now
+            for (std::int64_t id : ids) {
+                if (links_.online(id)) r.joined(id);
+            }
         }
         if (!games.empty()) {
             logLine("play", std::to_string(games.size()) + " unfinished game(s) restored");

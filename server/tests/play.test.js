@@ -56,6 +56,47 @@ async function playOne(game) {
   return move;
 }
 
+// A short game from `starter` that ends the way `reason` says, found by
+// seeded random play that goes for the Relicors and for captures. Short
+// enough to play at full speed under the socket's message-rate limit.
+function shortGame(starter, reason) {
+  for (let seed = 1; seed < 20000; seed += 1) {
+    let x = seed;
+    const random = () => { x = (x * 1664525 + 1013904223) >>> 0; return x / 4294967296; };
+    const board = new BoardMirror(starter);
+    const plies = [];
+    while (plies.length < 60 && !board.decided()) {
+      const moves = board.movesOf(board.turn);
+      if (!moves.length) break;
+      const p = board.state.pieces;
+      const pick = (list) => list[Math.floor(random() * list.length)];
+      const home = moves.filter((m) => p[m.from].player2Relicor);
+      const captures = moves.filter((m) => m.capture);
+      const move = moves.find((m) => m.to === 'center' && (p[m.from].player2Relicor || (m.capture && p[m.to].player1Relicor))) ||
+        moves.find((m) => m.capture && (p[m.to].player1Relicor || p[m.to].player2Relicor)) ||
+        (home.length && random() < 0.7 ? pick(home) : null) ||
+        (captures.length && random() < 0.8 ? pick(captures) : pick(moves));
+      plies.push({ side: board.turn, from: move.from, to: move.to });
+      board.apply(move.from, move.to);
+    }
+    const end = board.decided();
+    if (end && end.reason === reason) return { plies, winner: end.winner };
+  }
+  throw new Error(`no short game ends by ${reason}`);
+}
+
+// The stored moves of a game once there are `count` of them: the server
+// relays a move first and writes it a moment later.
+async function storedMoves(server, gameId, count) {
+  const deadline = Date.now() + 3000;
+  for (;;) {
+    const replay = await new HttpClient(server).get(`/api/game/${gameId}/replay`);
+    const moves = replay.status === 200 ? replay.body.moves : [];
+    if (moves.length >= count || Date.now() > deadline) return moves;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 async function nothing(socket, type) {
   const got = await socket.collect(type, QUIET_MS);
   assert.deepEqual(got, [], `no ${type} expected`);
@@ -115,6 +156,25 @@ describe(`game rooms (${DB_KIND})`, () => {
     assert.equal(over.matchComplete, true);
     assert.equal((await m.next('opponent_surrendered')).scope, 'match');
   });
+
+  for (const reason of ['relicor', 'fleet']) {
+    test(`a ${reason} win is decided by the server from the board`, async () => {
+      const game = await challengeGame(server);
+      const { plies, winner } = shortGame(game.starter, reason);
+      for (const [i, ply] of plies.entries()) {
+        game.sockets[ply.side].send({ type: 'game_move', from: ply.from, to: ply.to });
+        if (i < plies.length - 1) await game.sockets[otherSide(ply.side)].next('game_move');
+      }
+      for (const side of ['player1', 'player2']) {
+        const over = await game.sockets[side].next('game_over');
+        assert.equal(over.winner, winner);
+        assert.equal(over.reason, reason);
+        assert.equal(over.matchComplete, true);
+      }
+      const moves = await storedMoves(server, game.starts.player1.gameId, plies.length);
+      assert.deepEqual(moves.map((m) => [m.from, m.to]), plies.map((p) => [p.from, p.to]));
+    });
+  }
 
   test('best of three: a surrendered round, an agreed draw, the deciding game, then a rematch and leaving', async () => {
     const game = await challengeGame(server, { gameMode: 'clock', clock: 300, matchLength: 3 });
@@ -279,7 +339,6 @@ describe(`a game across a server restart (${DB_KIND})`, () => {
     await sockets[toMove].next('opponent_reconnected');
     game.sockets = sockets;
     await playOne(game);
-    const replay = await new HttpClient(server).get(`/api/game/${game.starts.player1.gameId}/replay`);
-    if (replay.status === 200) assert.equal(replay.body.moves.length, 3);
+    assert.equal((await storedMoves(server, game.starts.player1.gameId, 3)).length, 3);
   });
 });

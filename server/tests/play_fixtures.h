@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,10 @@ class FakeClock final : public PlayClock {
 class FakeLinks final : public PlayerLinks {
   public:
     std::map<std::int64_t, std::vector<Json>> inbox;
+    std::set<std::int64_t> offline;
     int playingChanges = 0;
 
-    bool online(std::int64_t) const override { return true; }
+    bool online(std::int64_t accountId) const override { return !offline.count(accountId); }
     void sendTo(std::int64_t accountId, const Json& message) override {
         inbox[accountId].push_back(message);
     }

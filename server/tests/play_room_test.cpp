@@ -524,9 +524,27 @@ class Restored : public Play {
         draws = {};
         rooms = std::make_unique<Rooms>(links, clock, ledger, settings,
                                         [](std::uint32_t) { return 0u; });
+        links.offline = {ANN, BO};
         rooms->restore();
     }
 };
+
+TEST_F(Play, PlayersOnlineBeforeTheGamesAreLoadedAreResumedAtOnce) {
+    RestoredGame g;
+    g.player1 = {ANN, "ann", 800, std::nullopt};
+    g.player2 = {BO, "bo", 800, std::nullopt};
+    g.game.record.summary.id = 9;
+    g.game.record.summary.gameMode = "normal";
+    g.game.record.starter = "player2";
+    ledger.games[9] = {g.game.record, g.game.progress, {}, "", "", false};
+    ledger.unfinished = {g};
+    links.offline = {BO};
+    rooms = std::make_unique<Rooms>(links, clock, ledger, settings);
+    rooms->restore();
+    EXPECT_EQ(links.last(ANN, "game_resume")["currentTurn"], "player2");
+    EXPECT_EQ(links.last(ANN, "opponent_disconnected")["name"], "bo");
+    EXPECT_TRUE(links.of(BO, "game_resume").empty());
+}
 
 TEST_F(Restored, PlayersReconnectIntoTheGameWithItsClocks) {
     EXPECT_EQ(rooms->gameOf(ANN), 7);

@@ -47,6 +47,16 @@ class BoardMirror {
     this.skip();
   }
 
+  // How the game stands decided, for a test that looks for a short game: a
+  // captured Relicor on the hub, or one side with no ship left.
+  decided() {
+    const pieces = this.state.pieces;
+    const hub = pieces.center;
+    if (hub && hub.player2Relicor) return { winner: hub.player, reason: 'relicor' };
+    const sides = new Set(Object.values(pieces).map((p) => p.player));
+    return sides.size === 1 ? { winner: [...sides][0], reason: 'fleet' } : null;
+  }
+
   skip() {
     this.state.turn = this.state.turn === 'player1' ? 'player2' : 'player1';
   }
