@@ -46,6 +46,21 @@ function cpuSeconds(pid) {
   return (Number(fields[11]) + Number(fields[12])) / 100;
 }
 
+// CPU seconds per server thread, the lobby thread (the process's first) apart
+// from the workers that write to the database.
+function threadSeconds(pid) {
+  const fs = require('node:fs');
+  const out = { lobby: 0, workers: 0 };
+  for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+    let fields;
+    try { fields = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8').split(') ')[1].split(' '); } catch { continue; }
+    const seconds = (Number(fields[11]) + Number(fields[12])) / 100;
+    if (Number(tid) === pid) out.lobby += seconds;
+    else out.workers += seconds;
+  }
+  return out;
+}
+
 function percentile(sorted, p) {
   return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] : NaN;
 }
@@ -183,11 +198,15 @@ async function main() {
     console.log(`  ${stats.gamesStarted} games started; measuring`);
     stats.latencies.length = 0;
     const cpuStart = cpuSeconds(server.pid);
+    const threadsStart = threadSeconds(server.pid);
+    const benchStart = process.cpuUsage();
     const sentStart = stats.sent;
     const started = Date.now();
     await sleep(o.seconds * 1000);
     const wall = (Date.now() - started) / 1000;
     const cpu = cpuSeconds(server.pid) - cpuStart;
+    const threads = threadSeconds(server.pid);
+    const bench = process.cpuUsage(benchStart);
     const latencies = stats.latencies.slice().sort((x, y) => x - y);
     for (const game of games) game.running = false;
 
@@ -195,6 +214,9 @@ async function main() {
     console.log(`  relay latency p50 ${percentile(latencies, 50).toFixed(2)} ms, p99 ${percentile(latencies, 99).toFixed(2)} ms, ` +
       `max ${latencies[latencies.length - 1]?.toFixed(2)} ms`);
     console.log(`  server CPU ${cpu.toFixed(1)} s over ${wall.toFixed(1)} s (${((100 * cpu) / wall).toFixed(0)}% of one core)`);
+    console.log(`    lobby thread ${(threads.lobby - threadsStart.lobby).toFixed(1)} s, ` +
+      `database workers ${(threads.workers - threadsStart.workers).toFixed(1)} s; ` +
+      `this script ${((bench.user + bench.system) / 1e6).toFixed(1)} s`);
     console.log(`  server VmRSS ${mib(rssBefore)} before the sockets, ${mib(statusKiB(server.pid, 'VmRSS'))} now ` +
       `(peak ${mib(statusKiB(server.pid, 'VmHWM'))})`);
     console.log(`  games decided and rematched: ${stats.gamesEnded}`);

@@ -29,6 +29,8 @@ Room* Rooms::roomOf(std::int64_t accountId) const {
 }
 
 // Rooms both players have left are dropped; their timers die with them.
+// Messages check only their own room; a full sweep (for rooms closed by a
+// timer) runs when a match starts.
 void Rooms::tidy() {
     for (auto it = rooms_.begin(); it != rooms_.end();) {
         if (it->second->closed()) {
@@ -43,6 +45,22 @@ void Rooms::tidy() {
         } else {
             ++it;
         }
+    }
+}
+
+void Rooms::tidyRoomOf(std::int64_t accountId) {
+    auto at = byAccount_.find(accountId);
+    if (at == byAccount_.end()) return;
+    auto room = rooms_.find(at->second);
+    if (room == rooms_.end()) {
+        byAccount_.erase(at);
+        return;
+    }
+    if (!room->second->closed()) return;
+    const std::uint64_t id = room->first;
+    rooms_.erase(room);
+    for (auto it = byAccount_.begin(); it != byAccount_.end();) {
+        it = it->second == id ? byAccount_.erase(it) : std::next(it);
     }
 }
 
@@ -96,7 +114,6 @@ void Rooms::startMatch(const MatchSetup& setup) {
         if (Room* old = roomOf(id)) old->received(id, "leave_game", Json::object());
     }
     open(std::make_unique<Room>(deps(), setup), a, b);
-    tidy();
 }
 
 std::optional<std::int64_t> Rooms::gameOf(std::int64_t accountId) const {
@@ -114,7 +131,7 @@ void Rooms::received(std::int64_t accountId, const std::string& type, const Json
         return;
     }
     room->received(accountId, type, message);
-    tidy();
+    if (type == "leave_game") tidyRoomOf(accountId);
 }
 
 void Rooms::joined(std::int64_t accountId) {
@@ -124,7 +141,7 @@ void Rooms::joined(std::int64_t accountId) {
 void Rooms::left(std::int64_t accountId) {
     if (stopping_) return;
     if (Room* room = roomOf(accountId)) room->left(accountId);
-    tidy();
+    tidyRoomOf(accountId);
 }
 
 // The server stops with games on: their clocks are saved as they stand and

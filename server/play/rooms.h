@@ -34,6 +34,7 @@ class Rooms final : public PlayRooms {
     RoomDeps deps();
     void open(std::unique_ptr<Room> room, std::int64_t first, std::int64_t second);
     void tidy();
+    void tidyRoomOf(std::int64_t accountId);
 
     PlayerLinks& links_;
     PlayClock& clock_;

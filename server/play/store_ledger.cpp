@@ -19,14 +19,29 @@ void StoreLedger::flush() {
     auto batch = std::make_shared<std::deque<Job>>(std::move(pending_));
     pending_.clear();
     thread_.blocking(
-        [batch] {
-            for (Job& job : *batch) {
+        [this, batch] {
+            std::vector<StoredAction> actions;
+            auto attempt = [](const std::function<void()>& work) {
                 try {
-                    job.work();
+                    work();
                 } catch (const std::exception& e) {
                     logLine("play", std::string("store error: ") + e.what());
                 }
+            };
+            auto writeActions = [&] {
+                if (actions.empty()) return;
+                attempt([&] { store_.recordActions(actions); });
+                actions.clear();
+            };
+            for (Job& job : *batch) {
+                if (job.action) {
+                    actions.push_back(std::move(*job.action));
+                    continue;
+                }
+                writeActions();
+                attempt(job.work);
             }
+            writeActions();
         },
         [this, batch] {
             busy_ = false;
@@ -51,10 +66,8 @@ void StoreLedger::createGame(const GameRecord& game, const GameProgress& progres
 
 void StoreLedger::recordAction(std::int64_t gameId, int ply, const MoveRow& action,
                                const GameProgress& progress) {
-    push([this, gameId, ply, action, progress] {
-        store_.appendMove(gameId, ply, action);
-        store_.saveGameProgress(gameId, progress);
-    });
+    pending_.push_back({{}, {}, StoredAction{gameId, ply, action, progress}});
+    if (!busy_) flush();
 }
 
 void StoreLedger::saveProgress(std::int64_t gameId, const GameProgress& progress) {

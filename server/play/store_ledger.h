@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 
 #include "lobby/socket_peer.h"
 #include "play/game_ledger.h"
@@ -32,6 +33,8 @@ class StoreLedger final : public GameLedger {
     struct Job {
         std::function<void()> work;  // on a worker; may throw
         std::function<void()> then;  // on the lobby thread afterwards
+        // or an accepted action: runs of them share one transaction
+        std::optional<StoredAction> action;
     };
     void push(std::function<void()> work, std::function<void()> then = {});
     void flush();

@@ -181,15 +181,39 @@ void SqlStore::finishGame(std::int64_t gameId, const std::string& winner,
     });
 }
 
+namespace {
+
+void writeProgress(soci::session& sql, long long id, const GameProgress& p) {
+    const long long r1 = p.p1RemainingMs, r2 = p.p2RemainingMs;
+    sql << "UPDATE games SET p1_remaining_ms = :a, p2_remaining_ms = :b, "
+           "match_wins_p1 = :c, match_wins_p2 = :d, match_draws = :e, p1_elo_delta = :f, "
+           "p2_elo_delta = :h, last_winner = :i, match_key = :j WHERE id = :g",
+        soci::use(r1), soci::use(r2), soci::use(p.matchWinsP1), soci::use(p.matchWinsP2),
+        soci::use(p.matchDraws), soci::use(p.p1EloDelta), soci::use(p.p2EloDelta),
+        soci::use(p.lastWinner), soci::use(p.matchKey), soci::use(id);
+}
+
+}  // namespace
+
 void SqlStore::saveGameProgress(std::int64_t gameId, const GameProgress& p) {
+    withSession([&](soci::session& sql) { writeProgress(sql, gameId, p); });
+}
+
+void SqlStore::recordActions(const std::vector<StoredAction>& actions) {
+    if (actions.empty()) return;
     withSession([&](soci::session& sql) {
-        const long long id = gameId, r1 = p.p1RemainingMs, r2 = p.p2RemainingMs;
-        sql << "UPDATE games SET p1_remaining_ms = :a, p2_remaining_ms = :b, "
-               "match_wins_p1 = :c, match_wins_p2 = :d, match_draws = :e, p1_elo_delta = :f, "
-               "p2_elo_delta = :h, last_winner = :i, match_key = :j WHERE id = :g",
-            soci::use(r1), soci::use(r2), soci::use(p.matchWinsP1), soci::use(p.matchWinsP2),
-            soci::use(p.matchDraws), soci::use(p.p1EloDelta), soci::use(p.p2EloDelta),
-            soci::use(p.lastWinner), soci::use(p.matchKey), soci::use(id);
+        soci::transaction transaction(sql);
+        for (const StoredAction& a : actions) {
+            const long long id = a.gameId, elapsed = a.move.elapsedMs;
+            sql << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, which, "
+                   "player, elapsed_ms) VALUES (:g, :p, :t, :f, :o, :w, :s, :e)",
+                soci::use(id), soci::use(a.ply), soci::use(a.move.type), soci::use(a.move.from),
+                soci::use(a.move.to), soci::use(a.move.which), soci::use(a.move.player),
+                soci::use(elapsed);
+            sql << "UPDATE games SET move_count = move_count + 1 WHERE id = :g", soci::use(id);
+            writeProgress(sql, id, a.progress);
+        }
+        transaction.commit();
     });
 }
 

@@ -116,6 +116,14 @@ struct UnfinishedGame {
     std::vector<MoveRow> moves;
 };
 
+// An accepted move, pass or skip with the game's progress after it.
+struct StoredAction {
+    std::int64_t gameId = 0;
+    int ply = 0;
+    MoveRow move;
+    GameProgress progress;
+};
+
 // One player's side of a rated game.
 struct RatingResult {
     std::int64_t accountId = 0;
@@ -185,6 +193,8 @@ class Store {
                             const std::string& endReason, const std::string& zaan,
                             std::int64_t endedAt) = 0;
     virtual void saveGameProgress(std::int64_t gameId, const GameProgress& progress) = 0;
+    // Appends each action with its progress, all in one transaction.
+    virtual void recordActions(const std::vector<StoredAction>& actions) = 0;
     // Online games that started and never ended, oldest first.
     virtual std::vector<UnfinishedGame> unfinishedGames() = 0;
     // Ranked games the account finished before this one.
