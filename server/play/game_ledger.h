@@ -41,6 +41,7 @@ class GameLedger {
     virtual void saveProgress(std::int64_t gameId, const GameProgress& progress) = 0;
     virtual void finishGame(std::int64_t gameId, const std::string& winner,
                             const std::string& endReason, std::int64_t endedAt) = 0;
+    virtual void keepZaan(std::int64_t gameId, const std::string& zaan) = 0;
     virtual void rateGame(const RatingRequest& request, std::int64_t playedAt,
                           std::function<void(const RatingAnswer&)> done) = 0;
     // Unfinished games whose players still exist; the others are closed as

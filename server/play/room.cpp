@@ -373,11 +373,28 @@ void Room::reportedOver(int seat, const Json& message) {
     std::string winner = textField(message, "winner").value_or("");
     if (winner != "player1" && winner != "player2" && winner != "draw") winner = "?";
     const long long game = integerField(message, "gameNum").value_or(gameNum_);
-    if (game != lastResultGame_ || winner != lastResult_) {
+    if (game == lastResultGame_ && winner == lastResult_) return keepZaan(message);
+    {
         logLine("play", "game " + std::to_string(gameId_) + ": " + seats_[seat].player.name +
                             " reported winner " + winner + " for game " + std::to_string(game) +
                             "; the server's result stands");
     }
+}
+
+// The game string is the clients' (the server keeps the structured moves):
+// the first one sent with a report that agrees with the result is kept.
+void Room::keepZaan(const Json& message) {
+    const std::optional<std::string> zaan = textField(message, "zaan");
+    constexpr std::size_t kMaxZaanBytes = 16 * 1024;
+    if (zaanKept_ || lastResultId_ == 0 || !zaan || zaan->empty() || zaan->size() > kMaxZaanBytes) {
+        return;
+    }
+    // the notation is plain text; anything else is not a game string
+    for (const unsigned char c : *zaan) {
+        if (c < 0x20 || c > 0x7e) return;
+    }
+    zaanKept_ = true;
+    d_.ledger.keepZaan(lastResultId_, *zaan);
 }
 
 void Room::surrender(int seat, const Json& message) {
@@ -391,6 +408,7 @@ void Room::surrender(int seat, const Json& message) {
                         {"surrenderer", seats_[seat].player.name},
                         {"scope", scope}});
     endGame(1 - seat, "surrender", scope == "match");
+    keepZaan(message);
 }
 
 void Room::proposeDraw(int seat) {
@@ -516,6 +534,8 @@ void Room::endGame(int winner, const std::string& reason, bool wholeMatch) {
     phase_ = complete ? Phase::over : Phase::between;
     lastResult_ = winner >= 0 ? sideName(winner) : "draw";
     lastResultGame_ = gameNum_;
+    lastResultId_ = gameId_;
+    zaanKept_ = false;
     const std::int64_t now = d_.clock.nowMs();
     d_.ledger.finishGame(gameId_, winner >= 0 ? sideName(winner) : "draw", storedReason(reason),
                          now);

@@ -96,6 +96,7 @@ class Room {
     void skip(int seat);
     void skipClaim(int seat);
     void reportedOver(int seat, const Json& message);
+    void keepZaan(const Json& message);
     void surrender(int seat, const Json& message);
     void proposeDraw(int seat);
     void acceptDraw(int seat);
@@ -128,6 +129,8 @@ class Room {
     std::string matchKey_;
     std::string lastResult_;  // the server's winner of the game just ended
     int lastResultGame_ = 0;
+    std::int64_t lastResultId_ = 0;  // the stored game it ended
+    bool zaanKept_ = false;
 
     std::int64_t gameId_ = 0;
     GameBoard board_;

@@ -81,6 +81,10 @@ void StoreLedger::finishGame(std::int64_t gameId, const std::string& winner,
     });
 }
 
+void StoreLedger::keepZaan(std::int64_t gameId, const std::string& zaan) {
+    push([this, gameId, zaan] { store_.setGameZaan(gameId, zaan); });
+}
+
 void StoreLedger::rateGame(const RatingRequest& request, std::int64_t playedAt,
                            std::function<void(const RatingAnswer&)> done) {
     auto answer = std::make_shared<RatingAnswer>();

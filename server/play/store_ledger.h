@@ -22,6 +22,7 @@ class StoreLedger final : public GameLedger {
     void saveProgress(std::int64_t gameId, const GameProgress& progress) override;
     void finishGame(std::int64_t gameId, const std::string& winner, const std::string& endReason,
                     std::int64_t endedAt) override;
+    void keepZaan(std::int64_t gameId, const std::string& zaan) override;
     void rateGame(const RatingRequest& request, std::int64_t playedAt,
                   std::function<void(const RatingAnswer&)> done) override;
     void loadUnfinished(std::function<void(std::vector<RestoredGame>)> done) override;

@@ -199,6 +199,14 @@ void SqlStore::saveGameProgress(std::int64_t gameId, const GameProgress& p) {
     withSession([&](soci::session& sql) { writeProgress(sql, gameId, p); });
 }
 
+void SqlStore::setGameZaan(std::int64_t gameId, const std::string& zaan) {
+    withSession([&](soci::session& sql) {
+        const long long id = gameId;
+        sql << "UPDATE games SET zaan = :z WHERE id = :g AND zaan = ''", soci::use(zaan),
+            soci::use(id);
+    });
+}
+
 void SqlStore::recordActions(const std::vector<StoredAction>& actions) {
     if (actions.empty()) return;
     withSession([&](soci::session& sql) {

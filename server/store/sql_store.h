@@ -57,6 +57,7 @@ class SqlStore final : public Store {
     void finishGame(std::int64_t gameId, const std::string& winner, const std::string& endReason,
                     const std::string& zaan, std::int64_t endedAt) override;
     void saveGameProgress(std::int64_t gameId, const GameProgress& progress) override;
+    void setGameZaan(std::int64_t gameId, const std::string& zaan) override;
     void recordActions(const std::vector<StoredAction>& actions) override;
     std::vector<UnfinishedGame> unfinishedGames() override;
     int rankedGamesBefore(std::int64_t accountId, std::int64_t gameId) override;

@@ -193,6 +193,8 @@ class Store {
                             const std::string& endReason, const std::string& zaan,
                             std::int64_t endedAt) = 0;
     virtual void saveGameProgress(std::int64_t gameId, const GameProgress& progress) = 0;
+    // The game string a player's client assembled; kept only while none is.
+    virtual void setGameZaan(std::int64_t gameId, const std::string& zaan) = 0;
     // Appends each action with its progress, all in one transaction.
     virtual void recordActions(const std::vector<StoredAction>& actions) = 0;
     // Online games that started and never ended, oldest first.

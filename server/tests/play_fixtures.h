@@ -98,6 +98,7 @@ class FakeLedger final : public GameLedger {
         std::vector<MoveRow> moves;
         std::string winner, reason;
         bool finished = false;
+        std::string zaan;
     };
     std::map<std::int64_t, StoredGame> games;
     std::map<std::int64_t, int> ratings;      // account id -> rating
@@ -128,6 +129,9 @@ class FakeLedger final : public GameLedger {
         g.winner = winner;
         g.reason = endReason;
         g.finished = true;
+    }
+    void keepZaan(std::int64_t gameId, const std::string& zaan) override {
+        games.at(gameId).zaan = zaan;
     }
     void rateGame(const RatingRequest& request, std::int64_t,
                   std::function<void(const RatingAnswer&)> done) override {

@@ -258,9 +258,15 @@ TEST_P(BoardWins, AreDecidedByTheServer) {
     EXPECT_EQ(ledger.latest().reason, reason);
     EXPECT_EQ(ledger.latest().moves.size(), actions.size());
     EXPECT_FALSE(rooms->gameOf(ANN));
-    // a client report that disagrees is ignored
-    send(ANN, {{"type", "game_over"}, {"winner", "draw"}, {"gameNum", 1}});
+    // a client report that disagrees is ignored; the first agreeing one
+    // leaves its game string
+    send(ANN, {{"type", "game_over"}, {"winner", "draw"}, {"gameNum", 1}, {"zaan", "forged"}});
     EXPECT_EQ(links.of(ANN, "game_over").size(), 1u);
+    EXPECT_EQ(ledger.latest().zaan, "");
+    send(BO, {{"type", "game_over"}, {"winner", over["winner"]}, {"gameNum", 1}, {"zaan", "1. a"}});
+    send(ANN,
+         {{"type", "game_over"}, {"winner", over["winner"]}, {"gameNum", 1}, {"zaan", "2. b"}});
+    EXPECT_EQ(ledger.latest().zaan, "1. a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, BoardWins, ::testing::Values("relicor", "fleet"));
