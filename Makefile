@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all deps build native wasm test test-cpp test-node test-server test-browser lint format \
-        play server serve bench bench-server bench-think fuzz clean
+        play server serve bench bench-server bench-games bench-think fuzz clean
 
 all: build
 
@@ -79,6 +79,11 @@ bench: build
 # /api/me latency and the login rate (a minute or so)
 bench-server: native
 	ulimit -n 65536 && ZORVAN_SERVER_BIN=$(abspath $(BUILD))/bin/zorvan-server node server/bench/load.js
+
+# the game rooms under load: 1,000 games at once playing random moves, with
+# the relayed-move latency and the server's CPU and memory (about a minute)
+bench-games: native
+	ZORVAN_SERVER_BIN=$(abspath $(BUILD))/bin/zorvan-server node server/bench/games.js
 
 # compute_move against its think budget, natively and in WebAssembly: the
 # worst time seen per budget over many calls (minutes at the big budgets).

@@ -14,6 +14,7 @@
 // The server binary is $ZORVAN_SERVER_BIN, else build/bin/zorvan-server; it
 // runs on SQLite (accounts are seeded straight into it, see seed-sqlite.js).
 const path = require('node:path');
+const { monitorEventLoopDelay } = require('node:perf_hooks');
 const WsClient = require('ws');
 const { ServerProcess } = require('../tests/support/server-process.js');
 const { RELAXED_LIMITS } = require('../tests/support/servers.js');
@@ -200,6 +201,9 @@ async function main() {
     const cpuStart = cpuSeconds(server.pid);
     const threadsStart = threadSeconds(server.pid);
     const benchStart = process.cpuUsage();
+    // this script's own stalls show up in the latencies too
+    const loopDelay = monitorEventLoopDelay({ resolution: 10 });
+    loopDelay.enable();
     const sentStart = stats.sent;
     const started = Date.now();
     await sleep(o.seconds * 1000);
@@ -207,6 +211,7 @@ async function main() {
     const cpu = cpuSeconds(server.pid) - cpuStart;
     const threads = threadSeconds(server.pid);
     const bench = process.cpuUsage(benchStart);
+    loopDelay.disable();
     const latencies = stats.latencies.slice().sort((x, y) => x - y);
     for (const game of games) game.running = false;
 
@@ -217,6 +222,8 @@ async function main() {
     console.log(`    lobby thread ${(threads.lobby - threadsStart.lobby).toFixed(1)} s, ` +
       `database workers ${(threads.workers - threadsStart.workers).toFixed(1)} s; ` +
       `this script ${((bench.user + bench.system) / 1e6).toFixed(1)} s`);
+    console.log(`  this script's event-loop delay p50 ${(loopDelay.percentile(50) / 1e6).toFixed(1)} ms, ` +
+      `p99 ${(loopDelay.percentile(99) / 1e6).toFixed(1)} ms; machine load ${require('node:os').loadavg()[0].toFixed(2)}`);
     console.log(`  server VmRSS ${mib(rssBefore)} before the sockets, ${mib(statusKiB(server.pid, 'VmRSS'))} now ` +
       `(peak ${mib(statusKiB(server.pid, 'VmHWM'))})`);
     console.log(`  games decided and rematched: ${stats.gamesEnded}`);
