@@ -86,6 +86,7 @@ Room::Room(RoomDeps deps, const RestoredGame& restored) : d_(std::move(deps)), r
         }
         history_.push_back(row);
     }
+    plies_ = static_cast<int>(restored.game.moves.size());
     phase_ = Phase::playing;
 }
 
@@ -218,6 +219,7 @@ void Room::newGame(int starter, std::function<void()> onStored) {
     starter_ = starter;
     board_.reset(static_cast<zorvan::Side>(starter));
     history_.clear();
+    plies_ = 0;
     counting_ = false;
     remaining_[0] = remaining_[1] = clockGame() ? std::int64_t{clockSec_} * 1000 : 0;
     drawOfferBy_ = -1;
@@ -299,7 +301,7 @@ void Room::speedTurnRanOut() {
 
 void Room::record(const MoveRow& action) {
     history_.push_back(action);
-    d_.ledger.recordAction(gameId_, static_cast<int>(history_.size()), action, progress());
+    d_.ledger.recordAction(gameId_, ++plies_, action, progress());
 }
 
 // ------------------------------------------------------------ actions

@@ -136,6 +136,7 @@ class Room {
     GameBoard board_;
     int starter_ = 0;
     std::vector<MoveRow> history_;
+    int plies_ = 0;  // rows stored for this game (a restored game may hold rows it skipped)
     std::int64_t remaining_[2] = {0, 0};
     bool counting_ = false;
     std::int64_t turnStartedAt_ = 0;

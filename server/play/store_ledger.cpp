@@ -30,7 +30,14 @@ void StoreLedger::flush() {
             };
             auto writeActions = [&] {
                 if (actions.empty()) return;
-                attempt([&] { store_.recordActions(actions); });
+                try {
+                    store_.recordActions(actions);
+                } catch (const std::exception&) {
+                    // one bad row must not take the other games' rows with it
+                    for (const StoredAction& a : actions) {
+                        attempt([&] { store_.recordActions({a}); });
+                    }
+                }
                 actions.clear();
             };
             for (Job& job : *batch) {

@@ -535,6 +535,27 @@ class Restored : public Play {
     }
 };
 
+TEST_F(Play, ARestoredRowThatNoLongerChecksIsSkippedAndNumberingGoesOn) {
+    mirror = zorvan::standard_setup(zorvan::Side::Player1);
+    const Action a = firstMove(mirror, zorvan::Side::Player1);
+    RestoredGame g;
+    g.player1 = {ANN, "ann", 800, std::nullopt};
+    g.player2 = {BO, "bo", 800, std::nullopt};
+    g.game.record.summary.id = 9;
+    g.game.record.summary.gameMode = "normal";
+    g.game.record.starter = "player1";
+    g.game.moves = {{"move", a.from, a.to, "", "player1", 0},
+                    {"move", "r9-s9", "r1-s1", "", "player2", 0}};
+    ledger.games[9] = {g.game.record, g.game.progress, g.game.moves, "", "", false};
+    ledger.unfinished = {g};
+    rooms = std::make_unique<Rooms>(links, clock, ledger, settings);
+    rooms->restore();
+    EXPECT_EQ(links.last(BO, "game_resume")["moveHistory"].size(), 1u);
+    mirror = zorvan::apply_move(mirror, zorvan::str_sq(a.from), zorvan::str_sq(a.to));
+    EXPECT_TRUE(playNext(BO));  // stored as the third row
+    EXPECT_EQ(ledger.games[9].moves.size(), 3u);
+}
+
 TEST_F(Play, PlayersOnlineBeforeTheGamesAreLoadedAreResumedAtOnce) {
     RestoredGame g;
     g.player1 = {ANN, "ann", 800, std::nullopt};
