@@ -276,6 +276,13 @@ describe(`game rooms (${DB_KIND})`, () => {
     assert.equal(stats.body.stats.currentElo, 820);
     assert.equal(stats.body.stats.rankedGamesPlayed, 1);
     assert.deepEqual(stats.body.eloHistory.map((p) => p.rating), [800, 820]);
+    const leaders = await new HttpClient(server).get('/api/leaderboard?limit=100');
+    const row = leaders.body.leaderboard.find((r) => r.name === game.accounts.player2.account.name);
+    assert.deepEqual([row.rating, row.peakRating, row.wins, row.losses], [820, 820, 1, 0]);
+    const recent = await new HttpClient(server).get('/api/games/recent?limit=100');
+    const played = recent.body.games.find((g) => g.id === game.starts.player1.gameId);
+    assert.equal(played.endReason, 'surrender');
+    assert.equal(played.winnerName, game.accounts.player2.account.name);
   });
 });
 
