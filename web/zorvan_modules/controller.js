@@ -42,9 +42,11 @@
 
   const animating = () => !!root._animating;
 
+  // The panels' refresh; the Speed countdown is re-checked with each one.
   function refresh() {
     call('ZorvanUI', 'updateUI');
     call('ZorvanPlayScreens', 'refreshHud');
+    call('ZorvanClock', 'evaluateSpeedTimer');
   }
 
   function repaint() {
@@ -310,8 +312,10 @@
       kind: 'skip',
       apply: () => {
         if (state().gameOver) return;
-        S.skipTurnDueToTimeout(player);
+        if (!S.skipTurnDueToTimeout(player)) return;
         afterApplied();
+        const s = state();
+        if (s.isBotGame && !s.gameOver && s.turn === (s.botRole || 'player2')) scheduleBotTurn(BOT_AFTER_MOVE_MS);
       },
     });
   }
@@ -670,6 +674,7 @@
     for (const key of Object.keys(S.FLAG_DEFAULTS)) S[key] = S.FLAG_DEFAULTS[key];
     B.setBoardRotation(0);
     Series.clear();
+    call('ZorvanClock', 'reset');
     S.newGameState();
     hideResultScreens();
     call('ZorvanMatchMenus', 'closeAll');

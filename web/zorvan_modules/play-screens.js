@@ -185,9 +185,23 @@
     banner.dataset.turn = s.turn;
     const label = $('series-label');
     if (label && root.ZorvanSeries) {
-      const bot = s.isBotGame;
-      label.textContent = root.ZorvanSeries.seriesLabel(bot ? 'YOU' : 'P1', bot ? 'BOT' : 'P2');
+      const names = seriesLabelNames(s);
+      label.textContent = root.ZorvanSeries.seriesLabel(names.left, names.right);
     }
+    if (root.ZorvanClock) root.ZorvanClock.render();
+  }
+
+  // The series label's names, player 1's always on the left: online the
+  // opponent's name and YOU, hot-seat P1 and P2, against the bot YOU and BOT.
+  function seriesLabelNames(s) {
+    if (s.isBotGame) return { left: 'YOU', right: 'BOT' };
+    if (s.isMultiplayer && !s.isSpectator) {
+      const net = root.ZorvanNet;
+      const opponent = (net && typeof net.getOpponentName === 'function' && net.getOpponentName()) || 'OPPONENT';
+      const role = net && typeof net.myRole === 'function' ? net.myRole() : 'player1';
+      return role === 'player2' ? { left: opponent, right: 'YOU' } : { left: 'YOU', right: opponent };
+    }
+    return { left: 'P1', right: 'P2' };
   }
 
   // ---- the result display ----
@@ -316,7 +330,7 @@
   const ZorvanPlayScreens = {
     REASONS, init, addStartEntry, showStartScreen, hideStartScreen, refreshHud, refreshSwitches, setPlayerBars,
     showWin, showResultScreen, showMatchComplete, hideResult, reasonSentence, headline, scoreLine,
-    localSide, isResultPending: () => !!ending,
+    localSide, seriesLabelNames, isResultPending: () => !!ending,
     startEntries: () => entries.map((e) => ({ id: e.id, label: e.label, section: e.section })),
   };
   root.ZorvanPlayScreens = ZorvanPlayScreens;
