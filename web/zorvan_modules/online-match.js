@@ -446,6 +446,10 @@
     myRole, getOpponentName, startMultiplayerGame, sendMove, sendPass, sendSkipTurn, backToLobby,
     announceStarter, flushBarRatings, advanceAfterSeriesResult,
     getMatchElo: () => (game.matchElo ? JSON.parse(JSON.stringify(game.matchElo)) : null),
+    resetMatchElo: () => {
+      game.matchElo = null;
+      game.pendingRatings = null;
+    },
     bufferedNextGame: () => game.bufferedNext,
     opponentAvatarId: () => game.opponentAvatarId,
   };

@@ -396,6 +396,7 @@
     // the win sequence or the per-game card is still on: Match Complete is not
     resultSequenceRunning: () => !!ending && !ending.dismissed && !ending.matchComplete,
     barRatings: () => ({ ...barRatings }),
+    barName: (side) => barNames[side] || null,
     startEntries: () => entries.map((e) => ({ id: e.id, label: e.label, section: e.section })),
   };
   root.ZorvanPlayScreens = ZorvanPlayScreens;

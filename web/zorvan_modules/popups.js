@@ -133,6 +133,10 @@
       }
     };
     c.timer = setInterval(() => {
+      if (countdowns.get(key) !== c) {
+        clearInterval(c.timer); // replaced under its key: a late tick does nothing
+        return;
+      }
       c.left -= 1;
       if (typeof onTick === 'function') onTick(c.left);
       step();
