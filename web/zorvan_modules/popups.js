@@ -44,6 +44,7 @@
       parts.push(div);
       return div;
     };
+    if (p.avatar) add('popup-avatar avatar', p.avatar);
     add('popup-title', p.title);
     add('popup-tag', p.tag);
     (p.lines || []).forEach((line, i) => {
@@ -65,7 +66,7 @@
     for (const b of p.buttons || []) {
       const btn = d.createElement('button');
       btn.type = 'button';
-      btn.className = 'menu-btn';
+      btn.className = 'menu-btn' + (b.active ? ' active' : '');
       if (b.id) btn.id = b.id;
       btn.textContent = b.label;
       btn.disabled = !!b.disabled;
@@ -78,11 +79,12 @@
     el.replaceChildren(...parts);
   }
 
-  // {id, title, tag, lines, buttons [{id, label, onClick, disabled}], timer}
+  // {id, title, tag, avatar (a letter), lines, buttons [{id, label, onClick,
+  // disabled, active}], timer}
   function show(options) {
     const o = options || {};
     if (!o.id) return null;
-    const p = { id: o.id, title: o.title || '', tag: o.tag || '', lines: (o.lines || []).slice(), buttons: (o.buttons || []).slice(), timer: o.timer === undefined ? null : o.timer, urgent: false };
+    const p = { id: o.id, title: o.title || '', tag: o.tag || '', avatar: o.avatar || '', lines: (o.lines || []).slice(), buttons: (o.buttons || []).slice(), timer: o.timer === undefined ? null : o.timer, urgent: false };
     popups.set(p.id, p);
     render(p);
     return p;
