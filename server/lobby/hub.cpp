@@ -5,6 +5,7 @@
 
 #include "accounts/account_rules.h"
 #include "accounts/user_record.h"
+#include "lobby/matchmaking.h"
 #include "log.h"
 
 namespace zorvan::server {
@@ -50,6 +51,13 @@ const std::map<std::string, Hub::Handler, std::less<>>& Hub::handlers() {
             table.emplace(type,
                           [](Hub& hub, Member& m, const Json& msg) { hub.forwardToRooms(m, msg); });
         }
+        for (const char* type :
+             {"queue_ranked", "cancel_ranked_queue", "accept_ranked_match", "decline_ranked_match",
+              "challenge", "accept_challenge", "decline_challenge", "cancel_challenge"}) {
+            table.emplace(type, [](Hub& hub, Member& m, const Json& msg) {
+                hub.forwardToMatchmaking(m, msg);
+            });
+        }
         return true;
     }();
     (void)gamesAdded;
@@ -80,6 +88,27 @@ bool Hub::online(std::int64_t accountId) const {
 
 void Hub::sendTo(std::int64_t accountId, const Json& message) {
     if (Member* m = memberOfAccount(accountId); m && m->joined) sendJson(*m, message);
+}
+
+void Hub::forwardToMatchmaking(Member& m, const Json& message) {
+    if (matchmaking_) {
+        matchmaking_->received(m.accountId, m.name, textField(message, "type").value_or(""),
+                               message);
+    }
+}
+
+std::optional<std::int64_t> Hub::onlineAccountNamed(const std::string& name) const {
+    for (const auto& [account, peerId] : byAccount_) {
+        auto it = members_.find(peerId);
+        if (it != members_.end() && it->second.joined && it->second.name == name) return account;
+    }
+    return std::nullopt;
+}
+
+// The account has no joined socket any more.
+void Hub::leftLobby(std::int64_t accountId) {
+    if (matchmaking_) matchmaking_->left(accountId);
+    if (rooms_) rooms_->left(accountId);
 }
 
 void Hub::forwardToRooms(Member& m, const Json& message) {
@@ -142,7 +171,7 @@ void Hub::closed(std::uint64_t peerId) {
         auto owner = byAccount_.find(m.accountId);
         if (owner != byAccount_.end() && owner->second == peerId) {
             byAccount_.erase(owner);
-            if (rooms_) rooms_->left(m.accountId);
+            leftLobby(m.accountId);
         }
         logLine("ws", "left " + m.name);
         usersChanged();
@@ -170,7 +199,7 @@ void Hub::kick(Member& m, const std::string& reason) {
         auto owner = byAccount_.find(m.accountId);
         if (owner != byAccount_.end() && owner->second == m.peer->id()) {
             byAccount_.erase(owner);
-            if (rooms_) rooms_->left(m.accountId);
+            leftLobby(m.accountId);
         }
         m.joined = false;
         usersChanged();

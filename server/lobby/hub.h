@@ -19,6 +19,8 @@
 
 namespace zorvan::server {
 
+class Matchmaking;
+
 struct SocketLimits {
     std::size_t maxFrameBytes = 16 * 1024;
     double messagesPerSecond = 20;
@@ -31,6 +33,9 @@ class Hub final : public SessionNotices, public PlayerLinks {
 
     // The live games; until set, game messages are ignored.
     void setRooms(PlayRooms* rooms) { rooms_ = rooms; }
+    void setMatchmaking(Matchmaking* matchmaking) { matchmaking_ = matchmaking; }
+    // The joined account of that lower-case name.
+    std::optional<std::int64_t> onlineAccountNamed(const std::string& name) const;
 
     // PlayerLinks
     bool online(std::int64_t accountId) const override;
@@ -81,6 +86,8 @@ class Hub final : public SessionNotices, public PlayerLinks {
     Member* memberOfAccount(std::int64_t accountId);
     const Member* memberOfAccount(std::int64_t accountId) const;
     void forwardToRooms(Member& member, const Json& message);
+    void forwardToMatchmaking(Member& member, const Json& message);
+    void leftLobby(std::int64_t accountId);
     void usersChanged();
     std::shared_ptr<const std::string> usersMessage() const;
     void pushUsers();
@@ -93,6 +100,7 @@ class Hub final : public SessionNotices, public PlayerLinks {
     std::map<std::int64_t, std::uint64_t> byAccount_;  // joined accounts
     bool usersPushPending_ = false;
     PlayRooms* rooms_ = nullptr;
+    Matchmaking* matchmaking_ = nullptr;
 };
 
 }  // namespace zorvan::server

@@ -11,6 +11,8 @@
 
 #include "accounts/account_rules.h"
 #include "lobby/hub.h"
+#include "lobby/matchmaking.h"
+#include "lobby/server_presets.h"
 #include "log.h"
 #include "net/origin_rules.h"
 #include "net/router.h"
@@ -387,6 +389,11 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
     RateLimiter limiter(options.limits);
     AsioLobbyThread lobbyThread(io, pool);
     Hub hub(store, lobbyThread);
+    Matchmaking matchmaking(
+        store, lobbyThread, hub,
+        [&hub](const std::string& name) { return hub.onlineAccountNamed(name); },
+        readServerPresets(files));
+    hub.setMatchmaking(&matchmaking);
     Services services{store, mailer, limiter, options, origins, files, hub};
     std::vector<Route> routes = accountRoutes();
     for (Route& route : statsRoutes()) routes.push_back(std::move(route));

@@ -324,4 +324,19 @@ std::vector<std::string> SqlStore::blockerNames(std::int64_t blocked) {
     });
 }
 
+std::vector<std::int64_t> SqlStore::blockedEitherWay(std::int64_t accountId) {
+    return withSession([&](soci::session& sql) {
+        std::vector<std::int64_t> ids;
+        const long long a = accountId, b = accountId;
+        long long id = 0;
+        soci::statement st =
+            (sql.prepare << "SELECT blocked_id FROM blocks WHERE blocker_id = :a UNION "
+                            "SELECT blocker_id FROM blocks WHERE blocked_id = :b",
+             soci::into(id), soci::use(a), soci::use(b));
+        st.execute();
+        while (st.fetch()) ids.push_back(id);
+        return ids;
+    });
+}
+
 }  // namespace zorvan::server

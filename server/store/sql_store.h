@@ -46,6 +46,7 @@ class SqlStore final : public Store {
     void removeBlock(std::int64_t blocker, std::int64_t blocked) override;
     std::vector<std::string> blockedNames(std::int64_t blocker) override;
     std::vector<std::string> blockerNames(std::int64_t blocked) override;
+    std::vector<std::int64_t> blockedEitherWay(std::int64_t accountId) override;
 
     AccountStats statsFor(std::int64_t accountId) override;
     std::vector<RatingPoint> ratingHistory(std::int64_t accountId) override;

@@ -148,6 +148,8 @@ class Store {
     virtual void removeBlock(std::int64_t blocker, std::int64_t blocked) = 0;
     virtual std::vector<std::string> blockedNames(std::int64_t blocker) = 0;
     virtual std::vector<std::string> blockerNames(std::int64_t blocked) = 0;
+    // every account that blocked this one or that this one blocked
+    virtual std::vector<std::int64_t> blockedEitherWay(std::int64_t accountId) = 0;
 
     // statistics
     virtual AccountStats statsFor(std::int64_t accountId) = 0;
