@@ -81,3 +81,34 @@ test('a hot-seat Classic 3-minute game shows both clocks running and ends by tim
   assert.match(log, /game clock ran out/);
   assert.deepEqual(errors, []);
 });
+
+test('a hot-seat Speed game counts each turn down and skips the idle side', async (t) => {
+  const { browser, base } = await startBrowser(t);
+  const page = await browser.newPage();
+  const errors = collectErrors(page);
+  await page.clock.install();
+  await page.goto(`${base}/zorvan.html`);
+  await playOffline(page);
+  await page.click('[data-opt="format"][data-value="speed"]');
+  await page.click('#hotseat-go');
+  await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
+  await page.waitForSelector('#clock-panel:not(.hidden)');
+  const read = () => page.evaluate(() => ({
+    turn: globalThis.ZorvanState.getState().turn,
+    p1: document.querySelector('[data-clock="player1"] .clock-time').textContent,
+    p2: document.querySelector('[data-clock="player2"] .clock-time').textContent,
+  }));
+  const limit = await page.evaluate(() => globalThis.ZorvanClock.speedTurnMs());
+  await page.clock.runFor(1_000);
+  let c = await read();
+  const first = c.turn;
+  const waiting = first === 'player1' ? 'p2' : 'p1';
+  assert.equal(c[first === 'player1' ? 'p1' : 'p2'], String(Math.ceil((limit - 1_000) / 1000)));
+  assert.equal(c[waiting], '-');
+  await page.clock.runFor(limit);
+  c = await read();
+  assert.notEqual(c.turn, first, 'the idle turn was skipped');
+  const log = await page.evaluate(() => globalThis.ZorvanState.getMoveHistory().map((e) => e.text).join('\n'));
+  assert.match(log, /turn skipped/);
+  assert.deepEqual(errors, []);
+});
