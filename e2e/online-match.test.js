@@ -2,8 +2,9 @@
 // Two players in two browser contexts against the real game server: both
 // queue, accept the proposal and play a whole rated game by clicking the
 // board to a Relicor win, and both see the result and the same new ratings.
-// Then a best-of-3 Speed challenge: one game decided by the turn limit, one
-// by a surrender. Needs the server binary (ZORVAN_SERVER_BIN, else
+// Then a best-of-3 Speed challenge: one game decided by the turn limit (the
+// idle side's turns are skipped while the other marches to the hub), one by
+// a surrender. Needs the server binary (ZORVAN_SERVER_BIN, else
 // build/bin/zorvan-server) with its game rooms.
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -181,32 +182,50 @@ test('two players queue, play a rated game to a Relicor win, then a best-of-3 Sp
   assert.equal(speed.mode, 'speed');
   assert.equal(speed.series.length, 3);
 
-  // game 1: nobody moves; the turn limit decides it
+  // game 1: player 2 never moves; each of its turns runs out and is skipped,
+  // while player 1 marches its Judge onto the hub
+  const p1 = await ada.page.evaluate(() => globalThis.ZorvanNet.myRole()) === 'player1' ? ada : bob;
+  const p2 = p1 === ada ? bob : ada;
+  const march = async (from, to, viaPassMenu) => {
+    await waitForTurn(p1.page, 'player1');
+    await clickNode(p1.page, from);
+    if (viaPassMenu) {
+      const rows = await p1.page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows());
+      const box = await p1.page.locator('#board').boundingBox();
+      await p1.page.mouse.click(box.x + rows[0].x + rows[0].w / 2, box.y + rows[0].y + rows[0].h / 2);
+    }
+    await clickNode(p1.page, to);
+  };
+  await march('r3-s8', 'r3-s9');
+  await march('r4-s8', 'r5-s8', true);
+  await march('r4-s8', 'r3-s0');
+  await march('r3-s0', 'r4-s0');
+  await march('r4-s0', 'center');
   for (const p of [ada, bob]) {
-    await p.page.waitForFunction(() => globalThis.ZorvanState.getState().gameOver, null, { timeout: 120_000 });
+    await p.page.waitForFunction(() => globalThis.ZorvanState.getState().gameOver, null, { timeout: GAME_WAIT_MS });
   }
-  const afterTimeouts = await gameOf(ada.page);
-  const wins1 = afterTimeouts.series.wins;
-  assert.equal(wins1.player1 + wins1.player2, 1, 'one game counted');
-  const loserSide = wins1.player1 === 1 ? 'player2' : 'player1';
-  const loser = (await ada.page.evaluate(() => globalThis.ZorvanNet.myRole())) === loserSide ? ada : bob;
-  const log = await loser.page.evaluate(() => globalThis.ZorvanState.getMoveHistory().map((e) => e.text).join('\n'));
-  assert.match(log, /turn skipped/);
+  const log = await p2.page.evaluate(() => globalThis.ZorvanState.getMoveHistory().map((e) => e.text).join('\n'));
+  assert.ok((log.match(/turn skipped/g) || []).length >= 4, 'player 2 lost its turns to the limit');
 
-  // game 2 follows; its loser of game 1 surrenders it, which ends the match 2-0
+  // game 2 follows the per-game card; player 2 surrenders it, which ends the match 2-0
   for (const p of [ada, bob]) {
-    await p.page.waitForFunction(() => globalThis.ZorvanSeries.getSeriesInfo().gameNum === 2 || !!document.querySelector('#result-next'), null, { timeout: GAME_WAIT_MS });
-    if (await p.page.$('#result-next')) await p.page.click('#result-next');
+    await p.page.waitForSelector('#result-next', { timeout: GAME_WAIT_MS });
+    await p.page.click('#result-next');
+  }
+  for (const p of [ada, bob]) {
+    await p.page.waitForFunction(() => globalThis.ZorvanSeries.getSeriesInfo().gameNum === 2, null, { timeout: GAME_WAIT_MS });
   }
   await waitForGameStart([ada.page, bob.page]);
-  await loser.page.click('#end-game-btn');
-  await loser.page.click('#circle-screen button:text-is("Surrender game")');
-  await loser.page.click('#circle-screen button:text-is("Surrender")');
+  await p2.page.click('#end-game-btn');
+  await p2.page.click('#circle-screen button:text-is("Surrender game")');
+  await p2.page.click('#circle-screen button:text-is("Surrender")');
   for (const p of [ada, bob]) {
     await p.page.waitForFunction(() => !globalThis.ZorvanSeries.isSeriesActive(), null, { timeout: GAME_WAIT_MS });
     const info = await p.page.evaluate(() => globalThis.ZorvanSeries.getSeriesInfo());
-    assert.deepEqual(info.wins, { [loserSide]: 0, [loserSide === 'player1' ? 'player2' : 'player1']: 2 });
+    assert.deepEqual(info.wins, { player1: 2, player2: 0 });
   }
+  await p1.page.waitForSelector('#circle-screen[data-screen="result"].open', { timeout: GAME_WAIT_MS });
+  assert.match(await p1.page.textContent('#circle-screen'), /Your enemy surrendered/);
   assert.deepEqual(ada.errors, []);
   assert.deepEqual(bob.errors, []);
 });
