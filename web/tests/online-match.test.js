@@ -352,3 +352,31 @@ test('rematches: crossing requests both accept; an offer buffered during the res
     }
   }
 });
+
+test('Speed online: only the player on turn sends the skip; the waiting client sits at 0 until the relay', async () => {
+  globalThis.__zorvanGeneralConfig = { speedTurnMs: 6000 };
+  try {
+    const cases = [
+      // [own role, side to move, skips sent, turn after the limit]
+      ['player1', 'player1', 1, 'player2'],
+      ['player2', 'player1', 0, 'player1'],
+    ];
+    for (const [role, turn, skips, after] of cases) {
+      sock.frames.length = 0;
+      start({ role, gameMode: 'speed', matchLength: 3 });
+      sock.receive({ type: 'game_start_turn', starter: turn });
+      for (let i = 0; i < 70; i++) mock.timers.tick(100);
+      await microtask();
+      assert.equal(sent('game_skip_turn').length, skips, role);
+      assert.equal(S.getState().turn, after, role);
+      if (role !== turn) {
+        assert.equal(Clock.clockFaces()[turn].text, '0', 'sits at 0');
+        sock.receive({ type: 'game_skip_turn', player: turn });
+        await microtask();
+        assert.equal(S.getState().turn, 'player2', 'the relayed skip flips the turn');
+      }
+    }
+  } finally {
+    delete globalThis.__zorvanGeneralConfig;
+  }
+});

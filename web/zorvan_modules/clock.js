@@ -231,15 +231,13 @@
       render();
       return;
     }
+    // The clock sits at 0 until the turn changes: the bot's turn is never
+    // timed out, and a client waiting for the relayed skip shows no new count.
     const side = speed.side;
-    if (s.isBotGame && side === (s.botRole || 'player2')) {
-      // the bot's turn is never timed out: its clock sits at 0 until it moves
-      if (speed.ticker) clearInterval(speed.ticker);
-      speed.ticker = null;
-      render();
-      return;
-    }
-    stopSpeedTurnTimer();
+    if (speed.ticker) clearInterval(speed.ticker);
+    speed.ticker = null;
+    render();
+    if (s.isBotGame && side === (s.botRole || 'player2')) return;
     handleSpeedTimeout(side);
   }
 

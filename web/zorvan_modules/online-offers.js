@@ -5,6 +5,7 @@
 // pop-up with a 20-second window that runs out on both sides together.
 (function (root) {
   const Net = root.ZorvanNet || require('./networking.js');
+  const Events = root.ZorvanEvents || require('./events.js');
   const S = root.ZorvanState || require('./state.js');
   const Series = root.ZorvanSeries || require('./series.js');
   const Popups = root.ZorvanPopups || require('./popups.js');
@@ -71,6 +72,7 @@
     if (s.isBotGame) return !!call('ZorvanMatchMenus', 'surrenderLocally', sc);
     const me = myRole();
     const winner = other(me);
+    closeDrawPopups();
     S.addLogEvent(TEXTS.surrenders(S.sideName(me), sc), me);
     s.gameOver = true;
     call('ZorvanClock', 'stopSpeedTurnTimer');
@@ -334,6 +336,8 @@
     }
   }
 
+  // Every game over closes the draw pop-ups, whoever decided it.
+  Events.on('gameOver', closeDrawPopups);
   Net.onMessage('opponent_surrendered', onOpponentSurrendered);
   Net.onMessage('draw_offered', onDrawOffered);
   Net.onMessage('draw_declined', onDrawDeclined);
