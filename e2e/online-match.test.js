@@ -229,3 +229,51 @@ test('two players queue, play a rated game to a Relicor win, then a best-of-3 Sp
   assert.deepEqual(ada.errors, []);
   assert.deepEqual(bob.errors, []);
 });
+
+test('a player whose connection drops sees the lobby, then resumes the running game; the opponent sees the grace window', { skip: !serverBuilt() && `no game server at ${SERVER_BIN}` }, async (t) => {
+  const server = await startGameServer();
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    await server.stop();
+  });
+  const { base, dataDir } = server;
+  const ada = await signUp(browser, base, dataDir, 'adadrops');
+  const bob = await signUp(browser, base, dataDir, 'bobwaits');
+  for (const p of [ada, bob]) {
+    await p.page.click('#lobby-play-online');
+    await p.page.click('#play-unranked');
+  }
+  for (const p of [ada, bob]) {
+    await p.page.waitForSelector('#popup-proposal', { timeout: GAME_WAIT_MS });
+    assert.match(await p.page.textContent('#popup-proposal'), /UNRANKED MATCH FOUND/);
+    await p.page.click('#proposal-accept');
+  }
+  await waitForGameStart([ada.page, bob.page]);
+  const first = (await gameOf(ada.page)).turn;
+  const mover = (await ada.page.evaluate(() => globalThis.ZorvanNet.myRole())) === first ? ada : bob;
+  const from = first === 'player1' ? 'r3-s8' : 'r3-s0';
+  const to = first === 'player1' ? 'r3-s9' : 'r3-s1';
+  await waitForTurn(mover.page, first);
+  await clickNode(mover.page, from);
+  await clickNode(mover.page, to);
+  const second = first === 'player1' ? 'player2' : 'player1';
+  await ada.page.waitForFunction((s) => globalThis.ZorvanState.getState().turn === s, second);
+
+  // ada's socket drops: the lobby after a moment, bob sees the grace window
+  await ada.page.evaluate(() => globalThis.ZorvanNet.ws.close());
+  await bob.page.waitForSelector('#popup-reconnect', { timeout: GAME_WAIT_MS });
+  assert.match(await bob.page.textContent('#popup-reconnect'), /ADADROPS DISCONNECTED/);
+  // the reconnection brings ada back into the same game, rebuilt from its history
+  await ada.page.waitForFunction(() => {
+    const s = globalThis.ZorvanState.getState();
+    return s.isMultiplayer && !s.gameStartAnimPlaying && globalThis.ZorvanState.getMoveHistory().some((e) => /resuming game/.test(e.text));
+  }, null, { timeout: GAME_WAIT_MS });
+  const resumed = await gameOf(ada.page);
+  assert.equal(resumed.turn, second);
+  assert.equal(resumed.pieces[to].player, first);
+  assert.equal(resumed.pieces[from], undefined);
+  await bob.page.waitForSelector('#popup-reconnect', { state: 'detached', timeout: GAME_WAIT_MS });
+  assert.deepEqual(ada.errors.filter((e) => !/WebSocket/.test(e)), []);
+  assert.deepEqual(bob.errors, []);
+});
