@@ -458,6 +458,10 @@
     'backToLobby', 'announceStarter', 'getMatchElo', 'flushBarRatings', 'advanceAfterSeriesResult']) {
     Net[name] = ZorvanOnlineMatch[name];
   }
+  // The series and clock queries the panels read through the online client.
+  Net.isSeriesActive = () => Series.isSeriesActive();
+  Net.getSeriesInfo = () => Series.getSeriesInfo();
+  Net.freezeClockForMove = () => call('ZorvanClock', 'freezeClockForMove');
   root.ZorvanOnlineMatch = ZorvanOnlineMatch;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanOnlineMatch;
 })(globalThis);
