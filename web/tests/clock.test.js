@@ -251,3 +251,24 @@ test('the series label: GAME 2 OF 3 with 1 — 0, and the draws between the wins
   Series.startSeries(1, 0);
   assert.equal(Series.seriesLabel('P1', 'P2'), '');
 });
+
+test('the series label names: YOU on the right for an online player 2, BOT against the bot, P1 and P2 hot-seat', () => {
+  const Screens = require('../zorvan_modules/play-screens.js');
+  const net = globalThis.ZorvanNet;
+  try {
+    const cases = [
+      [{ isMultiplayer: true }, 'player2', { left: 'rival', right: 'YOU' }],
+      [{ isMultiplayer: true }, 'player1', { left: 'YOU', right: 'rival' }],
+      [{ isMultiplayer: true, isSpectator: true }, 'player1', { left: 'P1', right: 'P2' }],
+      [{ isBotGame: true }, 'player1', { left: 'YOU', right: 'BOT' }],
+      [{ isLocalGame: true }, 'player1', { left: 'P1', right: 'P2' }],
+    ];
+    for (const [s, role, want] of cases) {
+      globalThis.ZorvanNet = { myRole: () => role, getOpponentName: () => 'rival' };
+      assert.deepEqual(Screens.seriesLabelNames(s), want, JSON.stringify(s) + ' ' + role);
+    }
+  } finally {
+    globalThis.ZorvanNet = net;
+    delete globalThis.ZorvanPlayScreens;
+  }
+});
