@@ -223,6 +223,7 @@ test('the opponent disconnects without a grace figure: 60 seconds, the clock pau
 test('resuming after the own reconnection: the history rebuilt, the side to move from the server, no first mover sent', () => {
   sock.receive({
     type: 'game_resume', role: 'player2', opponent: 'bob', gameMode: 'clock', clock: 300, currentTurn: 'player1', starter: 'player2',
+    matchLength: 3, gameNum: 2, matchWinsP1: 1, matchWinsP2: 0,
     p1RemainingMs: 250_000, p2RemainingMs: 240_000,
     moveHistory: [
       { type: 'move', from: 'r3-s0', to: 'r2-s0', player: 'player2' },
@@ -240,6 +241,7 @@ test('resuming after the own reconnection: the history rebuilt, the side to move
   assert.equal(B.getBoardRotation(), Math.PI);
   assert.equal(sent('game_start_turn').length, 0);
   assert.equal(Clock.remainingMs('player2'), 240_000);
+  assert.deepEqual([Series.getSeriesInfo().gameNum, Series.getSeriesInfo().wins], [2, { player1: 1, player2: 0 }], 'the match score survives');
   assert.ok(S.getMoveHistory().some((e) => e.text === 'Reconnected \u2014 resuming game'));
 });
 

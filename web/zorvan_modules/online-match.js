@@ -115,7 +115,8 @@
       bars: bars(game.role, game.opponent, opponentRating),
       clockFigures: { p1RemainingMs: m.p1RemainingMs, p2RemainingMs: m.p2RemainingMs },
     });
-    Series.setFromServer({ gameNum: num(m.gameNum) ? m.gameNum : 1 });
+    // a resumed game in the middle of a match keeps the server's score
+    Series.setFromServer({ gameNum: num(m.gameNum) ? m.gameNum : 1, winsP1: m.matchWinsP1, winsP2: m.matchWinsP2, draws: m.matchDraws });
     call('ZorvanOnlineOffers', 'resetForGame');
     call('ZorvanLobby', 'hide');
     const tag = root.document && root.document.getElementById('ranked-tag');
