@@ -524,6 +524,15 @@
     repaint();
   }
 
+  // A game that waits for its first mover: a start flourish still running
+  // from an earlier game must not unlock it.
+  function cancelGameStart() {
+    clearMoveQueue();
+    startGeneration++;
+    if (startTimer) clearTimeout(startTimer);
+    startTimer = null;
+  }
+
   // The coin toss that picks the first mover of a fresh match.
   function coinToss() {
     return Math.random() < 0.5 ? 'player1' : 'player2';
@@ -759,6 +768,7 @@
     toggleTooltip: () => Switches.toggle('tooltip'),
     _isLocalPlayerTurn: isLocalPlayerTurn,
     _clearMoveQueue: clearMoveQueue,
+    _cancelGameStart: cancelGameStart,
     _localMoveIsPending: () => localMovePending,
     _winRevealPending: () => !!pendingWinReveal,
     _winMovePending: () => busy || queue.length > 0 || localMovePending || !!pendingWinReveal,

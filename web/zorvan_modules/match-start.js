@@ -72,7 +72,7 @@
       if (typeof o.beforeStart === 'function') o.beforeStart(o.starter);
       if (C) C.startGameNow(o.starter);
     } else if (C) {
-      C._clearMoveQueue();
+      C._cancelGameStart();
     }
     call('ZorvanUI', 'updateUI');
     call('ZorvanPlayScreens', 'refreshHud');
