@@ -7,11 +7,11 @@
 // human is player 1, ADA player 2.
 (function (root) {
   const Events = root.ZorvanEvents || require('./events.js');
-  const B = root.ZorvanBoard || require('./board.js');
   const S = root.ZorvanState || require('./state.js');
   const Series = root.ZorvanSeries || require('./series.js');
   const Preset = root.ZorvanBotPreset || require('./bot-preset.js');
   const Moves = root.ZorvanBotMoves || require('./bot-moves.js');
+  const MatchStart = root.ZorvanMatchStart || require('./match-start.js');
 
   const CLIENT_RESERVE_MS = 250; // the answer's trip back and the commit
   const MIN_ENGINE_MS = 150; // the smallest budget ever given to the engine
@@ -488,31 +488,18 @@
     setThinking(false);
   }
 
-  function hideResultScreens() {
-    call('ZorvanUI', 'hideWin');
-    call('ZorvanPlayScreens', 'hideResult');
-  }
-
   function accountRecord() {
     const net = root.ZorvanNet;
     const user = net && (typeof net.currentUser === 'function' ? call('ZorvanNet', 'currentUser') : net.currentUser);
     return user && typeof user === 'object' ? user : null;
   }
 
-  function setPlayerBars() {
+  function playerBars() {
     const user = accountRecord();
-    const bars = {
+    return {
       player1: { name: (user && user.name) || 'You', rating: user && typeof user.rating === 'number' ? user.rating : null },
       player2: { name: Preset.displayName(difficulty) || 'ADA', rating: null },
     };
-    if (root.ZorvanUI && typeof root.ZorvanUI.setPlayerBars === 'function') call('ZorvanUI', 'setPlayerBars', bars);
-    else call('ZorvanPlayScreens', 'setPlayerBars', bars);
-  }
-
-  function armClocks() {
-    const info = Series.getSeriesInfo();
-    if (S.gameMode === 'turnClock' && info.clockBudgetMs > 0) call('ZorvanClock', 'startTurnClocks', info.clockBudgetMs);
-    else call('ZorvanClock', 'showClockDisplay', S.gameMode === 'speed');
   }
 
   // A bot match. `options` {difficulty, gameMode, timerSec, matchLength}
@@ -524,33 +511,20 @@
     popup = o;
     difficulty = o.difficulty;
     for (const key of Object.keys(stats)) stats[key] = 0;
-    S.isLocalGame = false;
-    S.isBotGame = true;
-    S.isMultiplayer = false;
-    S.isSpectator = false;
-    S.isRanked = false; // bot games never change ratings
-    S.botRole = BOT_ROLE;
-    Series.setLastWinner(null);
-    B.setBoardRotation(0);
-    S.gameMode = o.format === 'speed' ? 'speed' : o.timerSec > 0 ? 'turnClock' : 'normal';
-    Series.startSeries(o.matchLength, o.format === 'classic' ? o.timerSec * 1000 : 0);
     freshTurnState();
     ensureWorker();
     startHeartbeat();
     relay({ type: 'start_bot_game', gameMode: 'normal' });
-    // the start flag is set at once so the heartbeat cannot start ADA early
-    S.newGameState();
-    S.gameStartAnimPlaying = true;
-    call('ZorvanPlayScreens', 'hideStartScreen');
-    hideResultScreens();
-    setPlayerBars();
-    const starter = C.coinToss();
-    relay({ type: 'bot_game_start_turn', starter });
-    C.startGameNow(starter);
-    refresh();
-    repaint();
-    call('ZorvanMatchMenus', 'syncEndGameButton');
-    armClocks();
+    MatchStart.startMatch({
+      kind: 'bot',
+      gameMode: o.format === 'speed' ? 'speed' : o.timerSec > 0 ? 'turnClock' : 'normal',
+      length: o.matchLength,
+      clockBudgetMs: o.format === 'classic' ? o.timerSec * 1000 : 0,
+      bars: playerBars(),
+      starter: C.coinToss(),
+      beforeStart: (starter) => relay({ type: 'bot_game_start_turn', starter }),
+    });
+    const starter = state().starter;
     log('bot game at difficulty ' + difficulty + ', ' + starter + ' first');
     return { ...o };
   }

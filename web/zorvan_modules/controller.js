@@ -11,6 +11,7 @@
   const S = root.ZorvanState || require('./state.js');
   const Series = root.ZorvanSeries || require('./series.js');
   const Switches = root.ZorvanSwitches || require('./switches.js');
+  const MatchStart = root.ZorvanMatchStart || require('./match-start.js');
 
   const CLICK_RADIUS = 28;
   const HOVER_RADIUS = 28;
@@ -42,9 +43,11 @@
 
   const animating = () => !!root._animating;
 
+  // The panels' refresh; the Speed countdown is re-checked with each one.
   function refresh() {
     call('ZorvanUI', 'updateUI');
     call('ZorvanPlayScreens', 'refreshHud');
+    call('ZorvanClock', 'evaluateSpeedTimer');
   }
 
   function repaint() {
@@ -282,7 +285,7 @@
     enqueue({
       kind: 'move', fid: from, tid: to,
       apply: () => {
-        if (state().gameOver) return;
+        if (state().gameOver || !state().pieces[from]) return;
         S.executeMove(from, to);
         afterApplied();
       },
@@ -295,7 +298,7 @@
     enqueue({
       kind: 'pass', fid: from, tid: to, which: w,
       apply: () => {
-        if (state().gameOver) return;
+        if (state().gameOver || !state().pieces[from]) return;
         S.executePass(from, to, w);
         afterApplied();
       },
@@ -310,8 +313,10 @@
       kind: 'skip',
       apply: () => {
         if (state().gameOver) return;
-        S.skipTurnDueToTimeout(player);
+        if (!S.skipTurnDueToTimeout(player)) return;
         afterApplied();
+        const s = state();
+        if (s.isBotGame && !s.gameOver && s.turn === (s.botRole || 'player2')) scheduleBotTurn(BOT_AFTER_MOVE_MS);
       },
     });
   }
@@ -519,6 +524,15 @@
     repaint();
   }
 
+  // A game that waits for its first mover: a start flourish still running
+  // from an earlier game must not unlock it.
+  function cancelGameStart() {
+    clearMoveQueue();
+    startGeneration++;
+    if (startTimer) clearTimeout(startTimer);
+    startTimer = null;
+  }
+
   // The coin toss that picks the first mover of a fresh match.
   function coinToss() {
     return Math.random() < 0.5 ? 'player1' : 'player2';
@@ -532,52 +546,22 @@
     return { format, timerSec: format === 'speed' ? 0 : timerSec, matchLength };
   }
 
-  function setGameKind(kind) {
-    S.isLocalGame = kind === 'local';
-    S.isBotGame = kind === 'bot';
-    S.isMultiplayer = false;
-    S.isSpectator = false;
-    S.isRanked = false;
-  }
-
   // A hot-seat match from the menu's options {format, timerSec, matchLength}.
   function startLocalMatch(options) {
     const o = normaliseLocalOptions(options);
     lastLocalOptions = o;
-    setGameKind('local');
-    Series.setLastWinner(null);
-    B.setBoardRotation(0);
-    S.gameMode = o.format === 'speed' ? 'speed' : o.timerSec > 0 ? 'turnClock' : 'normal';
-    Series.startSeries(o.matchLength, o.timerSec * 1000);
-    call('ZorvanPlayScreens', 'hideStartScreen');
-    S.newGameState();
-    S.gameStartAnimPlaying = true;
-    hideResultScreens();
-    setPlayerBars({ player1: { name: 'Player 1', rating: null }, player2: { name: 'Player 2', rating: null } });
-    startGameNow(api.coinToss());
-    refresh();
-    repaint();
-    syncEndGameButton();
-    armClocks();
+    MatchStart.startMatch({
+      kind: 'local',
+      gameMode: o.format === 'speed' ? 'speed' : o.timerSec > 0 ? 'turnClock' : 'normal',
+      length: o.matchLength,
+      clockBudgetMs: o.timerSec * 1000,
+      bars: { player1: { name: 'Player 1', rating: null }, player2: { name: 'Player 2', rating: null } },
+      starter: api.coinToss(),
+    });
     return o;
   }
 
-  // The panels name the sides; until they exist the play screens do.
-  function setPlayerBars(bars) {
-    if (has('ZorvanUI', 'setPlayerBars')) call('ZorvanUI', 'setPlayerBars', bars);
-    else call('ZorvanPlayScreens', 'setPlayerBars', bars);
-  }
-
-  function armClocks() {
-    const s = state();
-    if (s.gameMode === 'turnClock' && Series.getSeriesInfo().clockBudgetMs > 0) call('ZorvanClock', 'startTurnClocks', Series.getSeriesInfo().clockBudgetMs);
-    else call('ZorvanClock', 'showClockDisplay', s.gameMode === 'speed');
-  }
-
-  function hideResultScreens() {
-    call('ZorvanUI', 'hideWin');
-    call('ZorvanPlayScreens', 'hideResult');
-  }
+  const hideResultScreens = () => MatchStart.hideResultScreens();
 
   // ---- game end ----
 
@@ -620,9 +604,11 @@
     else call('ZorvanPlayScreens', 'showWin', winner, options);
   }
 
-  // After a per-game result: the next game of an active series, else Match Complete.
+  // After a per-game result: the next game of an active series, else Match
+  // Complete; online the server says what follows.
   function advanceAfterSeriesResult() {
-    if (Series.isSeriesActive()) startNextGame();
+    if (state().isMultiplayer && has('ZorvanNet', 'advanceAfterSeriesResult')) call('ZorvanNet', 'advanceAfterSeriesResult');
+    else if (Series.isSeriesActive()) startNextGame();
     else call('ZorvanPlayScreens', 'showMatchComplete');
   }
 
@@ -636,7 +622,8 @@
     hideResultScreens();
     if (state().isBotGame) call('ZorvanNet', 'send', { type: 'bot_game_retry', starter });
     refresh();
-    armClocks();
+    state().gameStartAnimPlaying = true; // the clocks wait for the start flourish
+    if (Series.getSeriesInfo().clockBudgetMs > 0 || S.gameMode === 'speed') MatchStart.armClocks();
     startGameNow(starter);
   }
 
@@ -656,13 +643,21 @@
     startLocalMatch(lastLocalOptions);
   }
 
-  // Leaves the game room: every game-kind flag, the rotation and the series reset.
+  // Leaves the game room: an online or watched game through the online
+  // client (which tells the server), any other here.
   function leaveGameRoom() {
-    if (state() && state().isBotGame) botCall('leaveBotGame');
-    if (has('ZorvanNet', 'backToLobby')) {
+    const s = state();
+    if (s && s.isBotGame) botCall('leaveBotGame');
+    if (s && (s.isMultiplayer || s.isSpectator) && has('ZorvanNet', 'backToLobby')) {
       call('ZorvanNet', 'backToLobby');
       return;
     }
+    resetGameRoom();
+  }
+
+  // Every game-kind flag, the rotation, the series and the clocks reset.
+  function resetGameRoom() {
+    if (state() && state().isBotGame) botCall('leaveBotGame');
     clearMoveQueue();
     startGeneration++;
     if (startTimer) clearTimeout(startTimer);
@@ -670,6 +665,7 @@
     for (const key of Object.keys(S.FLAG_DEFAULTS)) S[key] = S.FLAG_DEFAULTS[key];
     B.setBoardRotation(0);
     Series.clear();
+    call('ZorvanClock', 'reset');
     S.newGameState();
     hideResultScreens();
     call('ZorvanMatchMenus', 'closeAll');
@@ -763,7 +759,7 @@
     CLICK_RADIUS, HOVER_RADIUS, READOUT_RADIUS, TIMER_CHOICES, LENGTH_CHOICES,
     executeMove, executePass, receiveMove, receivePass, receiveSkip, replayApplyMove,
     startGameNow, startLocalMatch, startNextGame, advanceAfterSeriesResult, coinToss,
-    matchCompleteRematch, matchCompleteToMenu, leaveGameRoom, showMainMenu, showWin,
+    matchCompleteRematch, matchCompleteToMenu, leaveGameRoom, resetGameRoom, showMainMenu, showWin,
     handleBoardClick, handleBoardHover, handleBoardLeave, normaliseLocalOptions,
     toggleExplosions: () => Switches.toggle('explosions'),
     toggleMovement: () => Switches.toggle('movement'),
@@ -772,6 +768,7 @@
     toggleTooltip: () => Switches.toggle('tooltip'),
     _isLocalPlayerTurn: isLocalPlayerTurn,
     _clearMoveQueue: clearMoveQueue,
+    _cancelGameStart: cancelGameStart,
     _localMoveIsPending: () => localMovePending,
     _winRevealPending: () => !!pendingWinReveal,
     _winMovePending: () => busy || queue.length > 0 || localMovePending || !!pendingWinReveal,

@@ -142,17 +142,19 @@
     });
   }
 
-  // Without the online client a bot game is conceded here: ADA wins the game,
-  // and a match surrender ends the series too.
+  // A bot game is conceded here: ADA wins the game, which the series counts
+  // as the loss it is, and a match surrender then ends the series too.
   function surrenderLocally(scope) {
     const s = state();
-    if (!s || s.gameOver || !s.isBotGame) return;
+    if (!s || s.gameOver || !s.isBotGame) return false;
     const loser = root.ZorvanPieces.otherSide(s.botRole);
     const winner = s.botRole || 'player2';
-    if (scope === 'match' && root.ZorvanSeries) root.ZorvanSeries.endSeries();
-    call('ZorvanState', 'addLogEvent', call('ZorvanState', 'sideName', loser) + ' surrendered', loser);
+    call('ZorvanState', 'addLogEvent', call('ZorvanState', 'sideName', loser) + ' surrenders the ' + (scope === 'round' ? 'game' : 'match'), loser);
     s.gameOver = true;
+    call('ZorvanClock', 'stopSpeedTurnTimer');
     root.ZorvanEvents.emit('gameOver', { winner, reason: 'surrender' });
+    if (scope !== 'round' && root.ZorvanSeries) root.ZorvanSeries.endSeries();
+    return true;
   }
 
   function cancelSurrenderChoice() {
@@ -220,7 +222,7 @@
   const ZorvanMatchMenus = {
     attach, syncEndGameButton, endGameLabel, showEndGamePopup, hideEndGamePopup, doEndGameDraw,
     doEndGameSurrenderGame, doEndGameSurrenderMatch, showSurrenderConfirm, confirmSurrender,
-    cancelSurrenderChoice, showExitConfirm, confirmExitGame, cancelExitGame, closeAll,
+    cancelSurrenderChoice, showExitConfirm, confirmExitGame, cancelExitGame, closeAll, surrenderLocally,
     openMenu: () => openMenu,
   };
   root.ZorvanMatchMenus = ZorvanMatchMenus;

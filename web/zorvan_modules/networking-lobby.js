@@ -105,6 +105,8 @@
       tag.title = TEXTS.ircTip;
       li.appendChild(tag);
     }
+    const action = own || u.irc ? null : userAction(u);
+    if (action) li.appendChild(action);
     if (isBlocked(u.name)) {
       const mark = d.createElement('span');
       mark.className = 'blocked-mark';
@@ -113,6 +115,32 @@
       li.appendChild(mark);
     }
     return li;
+  }
+
+  // A user in a real game can be watched (once watching exists); a free
+  // one challenged, unless this player is in an online game or a block
+  // stands either way. A client-run bot game counts as free.
+  function userAction(u) {
+    const d = doc();
+    const inRealGame = (u.inGame && u.gameKind !== 'bot') || u.watching;
+    const btn = d.createElement('button');
+    btn.type = 'button';
+    btn.className = 'menu-btn user-action';
+    if (inRealGame) {
+      if (u.gameId === undefined || u.gameId === null || !(root.ZorvanNet && typeof root.ZorvanNet.watchGame === 'function')) return null;
+      btn.textContent = '\u{1F441}';
+      btn.title = 'watch';
+      btn.addEventListener('click', () => call('ZorvanNet', 'watchGame', u.gameId, u.name));
+      return btn;
+    }
+    const s = root.ZorvanState && root.ZorvanState.getState();
+    if (s && (s.isMultiplayer || s.isSpectator)) return null;
+    if (isBlocked(u.name) || hasBlockedMe(u.name)) return null;
+    btn.textContent = '\u2694';
+    btn.title = 'challenge';
+    btn.dataset.challenge = u.name;
+    btn.addEventListener('click', () => call('ZorvanMatchmaking', 'challengeUser', u.name));
+    return btn;
   }
 
   function renderUsers() {
@@ -315,6 +343,7 @@
     TEXTS, init, show, hide, isLobbyShowing, isMenuShowing, openMainMenu, openOfflineMenu, hideMainMenu, enterLobby,
     refreshAccountBar, refreshMenuSection, addSystemLine, renderUsers, sortUsers,
     blockUser, unblockUser, isBlocked, hasBlockedMe,
+    toggleBlockUser: (name) => (isBlocked(name) ? unblockUser(name) : blockUser(name)),
     lastUsers: () => (lastUsers ? lastUsers.slice() : null),
     yourBlocks: () => [...yourBlocks],
     blockedBy: () => [...blockedBy],

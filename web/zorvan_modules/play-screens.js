@@ -21,6 +21,7 @@
   let options = { format: 'classic', timerSec: 0, matchLength: 1 };
   let ending = null; // {winner, reason, startedAt, timer, countdown}
   let barNames = { player1: null, player2: null }; // names on the player bars, when set
+  let barRatings = { player1: null, player2: null };
 
   const $ = (id) => root.document.getElementById(id);
   const state = () => (root.ZorvanState ? root.ZorvanState.getState() : null);
@@ -161,8 +162,31 @@
       const n = bars && bars[side] && bars[side].name;
       return typeof n === 'string' && n.trim() ? n.trim() : null;
     };
+    const rating = (side) => {
+      const r = bars && bars[side] && bars[side].rating;
+      return typeof r === 'number' && Number.isFinite(r) ? r : null;
+    };
     barNames = { player1: name('player1'), player2: name('player2') };
+    barRatings = { player1: rating('player1'), player2: rating('player2') };
+    renderBars();
     refreshHud();
+  }
+
+  function setBarRating(side, rating) {
+    if (side !== 'player1' && side !== 'player2' || typeof rating !== 'number' || !Number.isFinite(rating)) return;
+    barRatings[side] = rating;
+    renderBars();
+  }
+
+  // Names from the server are set as text, never as markup.
+  function renderBars() {
+    if (!root.document) return;
+    for (const side of ['player1', 'player2']) {
+      const bar = root.document.querySelector('[data-bar="' + side + '"]');
+      if (!bar) continue;
+      bar.querySelector('.bar-name').textContent = sideName(side);
+      bar.querySelector('.bar-rating').textContent = barRatings[side] === null ? '' : String(barRatings[side]);
+    }
   }
 
   function refreshHud() {
@@ -185,9 +209,23 @@
     banner.dataset.turn = s.turn;
     const label = $('series-label');
     if (label && root.ZorvanSeries) {
-      const bot = s.isBotGame;
-      label.textContent = root.ZorvanSeries.seriesLabel(bot ? 'YOU' : 'P1', bot ? 'BOT' : 'P2');
+      const names = seriesLabelNames(s);
+      label.textContent = root.ZorvanSeries.seriesLabel(names.left, names.right);
     }
+    if (root.ZorvanClock) root.ZorvanClock.render();
+  }
+
+  // The series label's names, player 1's always on the left: online the
+  // opponent's name and YOU, hot-seat P1 and P2, against the bot YOU and BOT.
+  function seriesLabelNames(s) {
+    if (s.isBotGame) return { left: 'YOU', right: 'BOT' };
+    if (s.isMultiplayer && !s.isSpectator) {
+      const net = root.ZorvanNet;
+      const opponent = (net && typeof net.getOpponentName === 'function' && net.getOpponentName()) || 'OPPONENT';
+      const role = net && typeof net.myRole === 'function' ? net.myRole() : 'player1';
+      return role === 'player2' ? { left: opponent, right: 'YOU' } : { left: 'YOU', right: opponent };
+    }
+    return { left: 'P1', right: 'P2' };
   }
 
   // ---- the result display ----
@@ -217,6 +255,11 @@
     showResultScreen();
   }
 
+  // New ratings reach the bars only once a result screen is on screen.
+  function flushRatings() {
+    if (root.ZorvanNet && typeof root.ZorvanNet.flushBarRatings === 'function') root.ZorvanNet.flushBarRatings();
+  }
+
   function showResultScreen() {
     if (!ending || ending.shown) return;
     ending.shown = true;
@@ -244,6 +287,7 @@
         shortName('player1') + '  ' + scoreLine(info, null) + '  ' + shortName('player2')],
       buttons: [{ id: 'result-next', label: label(), onClick: dismiss, kind: 'primary' }],
     });
+    flushRatings();
     ending.countdown = setInterval(() => {
       left -= 1;
       if (left <= 0) dismiss();
@@ -256,7 +300,7 @@
     const info = root.ZorvanSeries ? root.ZorvanSeries.getSeriesInfo() : { wins: {} };
     const winner = ending ? ending.winner : root.ZorvanSeries && root.ZorvanSeries.lastWinner();
     clearEnding();
-    ending = { winner, shown: true, timer: null, countdown: null };
+    ending = { winner, shown: true, timer: null, countdown: null, matchComplete: true };
     const local = localSide(s);
     const w = info.wins || {};
     let result = '';
@@ -271,11 +315,43 @@
     const buttons = [];
     if (!s || !s.isSpectator) buttons.push({ id: 'match-rematch', label: 'REMATCH', onClick: () => root.ZorvanController.matchCompleteRematch(), kind: 'primary' });
     buttons.push({ id: 'match-menu', label: 'BACK TO MENU', onClick: () => root.ZorvanController.matchCompleteToMenu() });
+    const lines = [shortName('player1') + '  ' + scoreLine(info, winner) + '  ' + shortName('player2')];
+    const elo = root.ZorvanNet && typeof root.ZorvanNet.getMatchElo === 'function' && s && s.isMultiplayer && s.isRanked ? root.ZorvanNet.getMatchElo() : null;
+    if (elo) lines.push(eloLine(elo));
+    root.ZorvanCircle.show({ id: 'match-complete', title: 'MATCH OVER', headline: result, lines, buttons });
+    flushRatings();
+    if (root.ZorvanNet && typeof root.ZorvanNet.resumePendingRetryRequest === 'function') root.ZorvanNet.resumePendingRetryRequest();
+  }
+
+  // Each side's change over the match, then its new rating.
+  function eloLine(elo) {
+    const part = (side) => {
+      const e = elo[side] || {};
+      const d = typeof e.delta === 'number' ? (e.delta >= 0 ? '+' : '') + e.delta : '';
+      return shortName(side) + ' ' + d + (typeof e.rating === 'number' ? ' → ' + e.rating : '');
+    };
+    return part('player1') + '   ' + part('player2');
+  }
+
+  // An agreed draw: a card, then the next game or Match Complete.
+  function showDraw(matchComplete) {
+    if (root.ZorvanMatchMenus) root.ZorvanMatchMenus.closeAll();
+    clearEnding();
+    ending = { winner: null, reason: 'draw', startedAt: Date.now(), timer: null, countdown: null, shown: true };
+    const info = root.ZorvanSeries ? root.ZorvanSeries.getSeriesInfo() : { wins: {} };
+    const dismiss = () => {
+      if (!ending || ending.dismissed) return;
+      ending.dismissed = true;
+      if (matchComplete || !(info.length > 1)) showMatchComplete();
+      else if (root.ZorvanController) root.ZorvanController.advanceAfterSeriesResult();
+    };
+    ending.dismiss = dismiss;
     root.ZorvanCircle.show({
-      id: 'match-complete', title: 'MATCH OVER', headline: result,
-      lines: [shortName('player1') + '  ' + scoreLine(info, winner) + '  ' + shortName('player2')],
-      buttons,
+      id: 'result', title: 'GAME OVER', headline: 'DRAW', lines: ['Draw by agreement', shortName('player1') + '  ' + scoreLine(info, null) + '  ' + shortName('player2')],
+      buttons: [{ id: 'result-next', label: 'Continue', onClick: dismiss, kind: 'primary' }],
     });
+    flushRatings();
+    refreshHud();
   }
 
   function hideResult() {
@@ -315,8 +391,12 @@
 
   const ZorvanPlayScreens = {
     REASONS, init, addStartEntry, showStartScreen, hideStartScreen, refreshHud, refreshSwitches, setPlayerBars,
-    showWin, showResultScreen, showMatchComplete, hideResult, reasonSentence, headline, scoreLine,
-    localSide, isResultPending: () => !!ending,
+    setBarRating, showWin, showResultScreen, showMatchComplete, showDraw, hideResult, reasonSentence, headline, scoreLine,
+    localSide, seriesLabelNames, isResultPending: () => !!ending,
+    // the win sequence or the per-game card is still on: Match Complete is not
+    resultSequenceRunning: () => !!ending && !ending.dismissed && !ending.matchComplete,
+    barRatings: () => ({ ...barRatings }),
+    barName: (side) => barNames[side] || null,
     startEntries: () => entries.map((e) => ({ id: e.id, label: e.label, section: e.section })),
   };
   root.ZorvanPlayScreens = ZorvanPlayScreens;

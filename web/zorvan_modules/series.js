@@ -33,6 +33,19 @@
     if (series.wins[winner] >= winsNeeded(series.length) || series.gameNum >= series.length) series.active = false;
   }
 
+  // The online server keeps the score; its figures are taken as they come.
+  // Fields: gameNum, length, winsP1, winsP2, draws, active (each optional).
+  function setFromServer(f) {
+    const o = f && typeof f === 'object' ? f : {};
+    const count = (v) => (typeof v === 'number' && Number.isFinite(v) && v >= 0 ? Math.round(v) : null);
+    if (count(o.gameNum) >= 1) series.gameNum = count(o.gameNum);
+    if (count(o.length) >= 1) series.length = count(o.length);
+    if (count(o.winsP1) !== null) series.wins.player1 = count(o.winsP1);
+    if (count(o.winsP2) !== null) series.wins.player2 = count(o.winsP2);
+    if (count(o.draws) !== null) series.draws = count(o.draws);
+    if (typeof o.active === 'boolean') series.active = o.active;
+  }
+
   function nextGame() {
     series.gameNum += 1;
   }
@@ -89,7 +102,7 @@
   });
 
   const ZorvanSeries = {
-    winsNeeded, startSeries, recordWin, nextGame, extend, endSeries, clear, setLastWinner,
+    winsNeeded, startSeries, recordWin, setFromServer, nextGame, extend, endSeries, clear, setLastWinner,
     seriesLabel, getSeriesInfo,
     isSeriesActive: () => series.active,
     lastWinner: () => series.lastWinner,

@@ -50,8 +50,16 @@ let windowManager = null;
 // A window manager makes full screen, focus and minimising real.
 async function startWindowManager() {
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run under xvfb-run');
-  windowManager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  await until('the window manager', () => x('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'));
+  let exited = true;
+  await until('the window manager', () => {
+    // a window manager that died while the X server was still settling is started again
+    if (exited) {
+      exited = false;
+      windowManager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+      windowManager.on('exit', () => (exited = true));
+    }
+    return x('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id');
+  });
 }
 
 function stopWindowManager() {
@@ -68,8 +76,13 @@ function freshHome() {
     hostFolder: path.join(home, 'data', IDENTIFIER),
     env: { HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') },
     remove() {
-      // the web view's helpers may still be writing their caches for a moment
-      fs.rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      // the web view's helpers may still be writing their caches for a moment;
+      // a leftover folder in the temporary directory fails no test
+      try {
+        fs.rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      } catch (err) {
+        console.error('[harness] left ' + home + ': ' + err.code);
+      }
     },
   };
 }

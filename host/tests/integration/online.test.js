@@ -49,15 +49,7 @@ after(async () => {
   if (run) await run.stop();
   stopWindowManager();
   if (server) await server.dispose();
-  if (where) {
-    // the web view's helper processes outlive the window for a moment; a
-    // leftover cache folder in /tmp is no failure of the program
-    try {
-      where.remove();
-    } catch (err) {
-      console.error('[online.test] left ' + where.home + ': ' + err.code);
-    }
-  }
+  if (where) where.remove();
 });
 
 test('signed in by token, the program reconnects on its own after the server restarts', async () => {
