@@ -8,6 +8,7 @@
 // build/bin/zorvan-server) with its game rooms.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const path = require('node:path');
 const { launch, collectErrors } = require('./support/browser.js');
 const { serverBuilt, startGameServer, mailedLink, SERVER_BIN } = require('./support/game-server.js');
 
@@ -67,6 +68,11 @@ const gameOf = (page) => page.evaluate(() => {
     pieces: JSON.parse(JSON.stringify(s.pieces)),
   };
 });
+
+// ZORVAN_SHOTS=DIR keeps pictures of the way, for a person to look at
+async function shot(page, name) {
+  if (process.env.ZORVAN_SHOTS) await page.screenshot({ path: path.join(process.env.ZORVAN_SHOTS, name + '.png') });
+}
 
 async function clickNode(page, node) {
   const box = await page.locator('#board').boundingBox();
@@ -143,6 +149,8 @@ test('two players queue, play a rated game to a Relicor win, then a best-of-3 Sp
   await play(second, 'r5-s2', 'r5-s3');
   await play(first, 'r4-s8', 'r3-s0');
   await play(second, 'r5-s13', 'r5-s12');
+  await shot(roles[first].page, 'online-midgame-' + first);
+  await shot(roles[second].page, 'online-midgame-' + second);
   await play(first, 'r3-s0', 'r4-s0');
   await play(second, 'r5-s3', 'r5-s4');
   await play(first, 'r4-s0', 'center');
@@ -152,6 +160,7 @@ test('two players queue, play a rated game to a Relicor win, then a best-of-3 Sp
     await p.page.waitForSelector('#circle-screen[data-screen="match-complete"].open', { timeout: GAME_WAIT_MS });
     const text = await p.page.textContent('#circle-screen');
     assert.match(text, p === roles[first] ? /YOU WIN!/ : /YOU LOSE/);
+    await shot(p.page, 'online-result-' + p.name);
   }
   await ada.page.waitForFunction(() => globalThis.ZorvanNet.getMatchElo() !== null, null, { timeout: GAME_WAIT_MS });
   await bob.page.waitForFunction(() => globalThis.ZorvanNet.getMatchElo() !== null, null, { timeout: GAME_WAIT_MS });

@@ -36,8 +36,9 @@ class GameLedger {
     // `done` gets the new game's id, or 0 when it could not be stored.
     virtual void createGame(const GameRecord& game, const GameProgress& progress,
                             std::function<void(std::int64_t)> done) = 0;
+    // `stored` runs once the action is written (or its write has failed).
     virtual void recordAction(std::int64_t gameId, int ply, const MoveRow& action,
-                              const GameProgress& progress) = 0;
+                              const GameProgress& progress, std::function<void()> stored = {}) = 0;
     virtual void saveProgress(std::int64_t gameId, const GameProgress& progress) = 0;
     virtual void finishGame(std::int64_t gameId, const std::string& winner,
                             const std::string& endReason, std::int64_t endedAt) = 0;

@@ -92,6 +92,8 @@ Room::Room(RoomDeps deps, const RestoredGame& restored) : d_(std::move(deps)), r
 
 Room::~Room() {
     *alive_ = false;
+    unstored_ = 0;
+    releaseHeld();
     d_.clock.cancel(turnTimer_);
     d_.clock.cancel(nextGameTimer_);
     for (Seat& seat : seats_) d_.clock.cancel(seat.grace);
@@ -126,8 +128,23 @@ int Room::seatOf(std::int64_t accountId) const {
     return -1;
 }
 
+// While an accepted action is still being written, everything the room says
+// waits behind it, in order: no player hears of a move that a crash could
+// still take back.
 void Room::send(int seat, const Json& message) {
+    if (unstored_ > 0) {
+        held_.emplace_back(seat, message);
+        return;
+    }
     if (!seats_[seat].gone) d_.links.sendTo(seats_[seat].player.accountId, message);
+}
+
+void Room::releaseHeld() {
+    std::deque<std::pair<int, Json>> held;
+    held.swap(held_);
+    for (auto& [seat, message] : held) {
+        if (!seats_[seat].gone) d_.links.sendTo(seats_[seat].player.accountId, message);
+    }
 }
 
 void Room::sendBoth(const Json& message) {
@@ -301,7 +318,12 @@ void Room::speedTurnRanOut() {
 
 void Room::record(const MoveRow& action) {
     history_.push_back(action);
-    d_.ledger.recordAction(gameId_, ++plies_, action, progress());
+    ++unstored_;
+    std::weak_ptr<bool> alive = alive_;
+    d_.ledger.recordAction(gameId_, ++plies_, action, progress(), [this, alive] {
+        if (alive.expired()) return;
+        if (--unstored_ == 0) releaseHeld();
+    });
 }
 
 // ------------------------------------------------------------ actions

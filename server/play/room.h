@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,7 @@ class Room {
     bool closed() const { return seats_[0].gone && seats_[1].gone; }
 
   private:
+    void releaseHeld();
     enum class Phase { starting, playing, between, over };
     struct Seat {
         MatchPlayer player;
@@ -116,6 +118,9 @@ class Room {
 
     RoomDeps d_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // messages waiting for an accepted action to be written
+    std::deque<std::pair<int, Json>> held_;
+    int unstored_ = 0;
     Seat seats_[2];  // player1, player2
     std::string mode_;
     int clockSec_ = 0, matchLength_ = 1;

@@ -72,8 +72,8 @@ void StoreLedger::createGame(const GameRecord& game, const GameProgress& progres
 }
 
 void StoreLedger::recordAction(std::int64_t gameId, int ply, const MoveRow& action,
-                               const GameProgress& progress) {
-    pending_.push_back({{}, {}, StoredAction{gameId, ply, action, progress}});
+                               const GameProgress& progress, std::function<void()> stored) {
+    pending_.push_back({{}, std::move(stored), StoredAction{gameId, ply, action, progress}});
     if (!busy_) flush();
 }
 

@@ -18,7 +18,7 @@ class StoreLedger final : public GameLedger {
     void createGame(const GameRecord& game, const GameProgress& progress,
                     std::function<void(std::int64_t)> done) override;
     void recordAction(std::int64_t gameId, int ply, const MoveRow& action,
-                      const GameProgress& progress) override;
+                      const GameProgress& progress, std::function<void()> stored = {}) override;
     void saveProgress(std::int64_t gameId, const GameProgress& progress) override;
     void finishGame(std::int64_t gameId, const std::string& winner, const std::string& endReason,
                     std::int64_t endedAt) override;

@@ -105,6 +105,14 @@ class FakeLedger final : public GameLedger {
     std::map<std::int64_t, int> rankedGames;  // account id -> ranked games before
     std::vector<RestoredGame> unfinished;
     std::int64_t nextId = 100;
+    // when set, actions stay "being written" until the test finishes them
+    bool holdWrites = false;
+    std::vector<std::function<void()>> heldWrites;
+    void finishWrites() {
+        auto writes = std::move(heldWrites);
+        heldWrites.clear();
+        for (auto& done : writes) done();
+    }
 
     void createGame(const GameRecord& game, const GameProgress& progress,
                     std::function<void(std::int64_t)> done) override {
@@ -114,11 +122,16 @@ class FakeLedger final : public GameLedger {
         done(id);
     }
     void recordAction(std::int64_t gameId, int ply, const MoveRow& action,
-                      const GameProgress& progress) override {
+                      const GameProgress& progress, std::function<void()> stored = {}) override {
         auto& g = games.at(gameId);
         EXPECT_EQ(ply, static_cast<int>(g.moves.size()) + 1);
         g.moves.push_back(action);
         g.progress = progress;
+        if (!stored) return;
+        if (holdWrites)
+            heldWrites.push_back(std::move(stored));
+        else
+            stored();
     }
     void saveProgress(std::int64_t gameId, const GameProgress& progress) override {
         games.at(gameId).progress = progress;

@@ -204,6 +204,17 @@ TEST_F(Play, RefusedActionsLeaveTheGameAsItWas) {
     EXPECT_EQ(ledger.latest().moves.size(), 1u);
 }
 
+TEST_F(Play, NobodyHearsOfAMoveBeforeItIsWritten) {
+    open("clock", 300);  // ann is player1 and moves first
+    ledger.holdWrites = true;
+    ASSERT_TRUE(!play(ANN, firstMove(mirror, zorvan::Side::Player1)));  // not relayed yet
+    EXPECT_EQ(ledger.latest().moves.size(), 1u);
+    EXPECT_TRUE(links.of(ANN, "clock_update").empty());
+    ledger.finishWrites();
+    EXPECT_EQ(links.of(BO, "game_move").size(), 1u);
+    EXPECT_EQ(links.of(ANN, "clock_update").size(), 1u);
+}
+
 TEST_F(Play, APassBlocksTheNextPassUntilAMove) {
     open();
     ASSERT_TRUE(play(ANN, {true, "r4-s8", "r3-s8"}));
