@@ -20,6 +20,7 @@ SqlStore::SqlStore(const DbTarget& target, int connections)
                 sql << "PRAGMA journal_mode=WAL";
                 sql << "PRAGMA synchronous=NORMAL";
                 sql << "PRAGMA foreign_keys=ON";
+                sql << "PRAGMA wal_autocheckpoint=0";
             }
         }
         soci::session sql(pool_);
@@ -27,6 +28,39 @@ SqlStore::SqlStore(const DbTarget& target, int connections)
     } catch (const soci::soci_error& e) {
         throw StoreError(withoutValues(e.what()));
     }
+    if (!postgres_) checkpointEverySecond(target.connect);
+}
+
+SqlStore::~SqlStore() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void SqlStore::checkpointEverySecond(const std::string& connect) {
+    checkpointer_ = std::thread([this, connect] {
+        try {
+            soci::session sql(soci::sqlite3, connect);
+            std::unique_lock lock(checkpointMutex_);
+            while (!stopping_) {
+                checkpointWake_.wait_for(lock, std::chrono::seconds(1));
+                const bool last = stopping_;
+                lock.unlock();
+                try {
+                    // PASSIVE never waits for readers or writers
+                    sql << (last ? "PRAGMA wal_checkpoint(TRUNCATE)"
+                                 : "PRAGMA wal_checkpoint(PASSIVE)");
+                } catch (const soci::soci_error&) {
+                    // busy now: the next round catches up
+                }
+                lock.lock();
+            }
+        } catch (const soci::soci_error&) {
+        }
+    });
 }
 
 int SqlStore::schemaVersion() {

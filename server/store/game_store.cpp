@@ -211,15 +211,43 @@ void SqlStore::recordActions(const std::vector<StoredAction>& actions) {
     if (actions.empty()) return;
     withSession([&](soci::session& sql) {
         soci::transaction transaction(sql);
+        // prepared once per batch: the rooms' moves arrive a few dozen at a time
+        long long id = 0, elapsed = 0, r1 = 0, r2 = 0;
+        int ply = 0, wins1 = 0, wins2 = 0, draws = 0, delta1 = 0, delta2 = 0;
+        std::string type, from, to, which, player, lastWinner, matchKey;
+        soci::statement insert =
+            (sql.prepare << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, "
+                            "which, player, elapsed_ms) VALUES (:g, :p, :t, :f, :o, :w, :s, :e)",
+             soci::use(id), soci::use(ply), soci::use(type), soci::use(from), soci::use(to),
+             soci::use(which), soci::use(player), soci::use(elapsed));
+        soci::statement progress =
+            (sql.prepare << "UPDATE games SET move_count = move_count + 1, "
+                            "p1_remaining_ms = :a, p2_remaining_ms = :b, match_wins_p1 = :c, "
+                            "match_wins_p2 = :d, match_draws = :e, p1_elo_delta = :f, "
+                            "p2_elo_delta = :h, last_winner = :i, match_key = :j WHERE id = :g",
+             soci::use(r1), soci::use(r2), soci::use(wins1), soci::use(wins2), soci::use(draws),
+             soci::use(delta1), soci::use(delta2), soci::use(lastWinner), soci::use(matchKey),
+             soci::use(id));
         for (const StoredAction& a : actions) {
-            const long long id = a.gameId, elapsed = a.move.elapsedMs;
-            sql << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, which, "
-                   "player, elapsed_ms) VALUES (:g, :p, :t, :f, :o, :w, :s, :e)",
-                soci::use(id), soci::use(a.ply), soci::use(a.move.type), soci::use(a.move.from),
-                soci::use(a.move.to), soci::use(a.move.which), soci::use(a.move.player),
-                soci::use(elapsed);
-            sql << "UPDATE games SET move_count = move_count + 1 WHERE id = :g", soci::use(id);
-            writeProgress(sql, id, a.progress);
+            id = a.gameId;
+            elapsed = a.move.elapsedMs;
+            ply = a.ply;
+            type = a.move.type;
+            from = a.move.from;
+            to = a.move.to;
+            which = a.move.which;
+            player = a.move.player;
+            insert.execute(true);
+            r1 = a.progress.p1RemainingMs;
+            r2 = a.progress.p2RemainingMs;
+            wins1 = a.progress.matchWinsP1;
+            wins2 = a.progress.matchWinsP2;
+            draws = a.progress.matchDraws;
+            delta1 = a.progress.p1EloDelta;
+            delta2 = a.progress.p2EloDelta;
+            lastWinner = a.progress.lastWinner;
+            matchKey = a.progress.matchKey;
+            progress.execute(true);
         }
         transaction.commit();
     });

@@ -3,6 +3,10 @@
 
 #include <soci/soci.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "store/store.h"
 
 namespace zorvan::server {
@@ -14,6 +18,7 @@ std::string withoutValues(const std::string& message);
 class SqlStore final : public Store {
   public:
     SqlStore(const DbTarget& target, int connections);
+    ~SqlStore() override;
 
     int schemaVersion() override;
 
@@ -83,8 +88,17 @@ class SqlStore final : public Store {
   private:
     std::optional<Account> accountWhere(const char* condition, const std::string& key);
 
+    void checkpointEverySecond(const std::string& connect);
+
     soci::connection_pool pool_;
     bool postgres_;
+    // SQLite's write-ahead log is folded back into the database here, on a
+    // connection of its own, rather than inside whichever commit crosses the
+    // threshold (which stalled a move's relay for milliseconds)
+    std::thread checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
 };
 
 void runMigrations(soci::session& sql, bool postgres);
