@@ -103,6 +103,7 @@ HttpResponse registerAccount(RouteCall& call) {
     account.email = email;
     account.passwordHash = hashPassword(password);
     account.verified = !call.services.options.requireVerification;
+    account.rating = call.services.startingRating;
     account.now = call.now();
     if (account.passwordHash.empty()) return errorResponse(500, "The server is busy. Try again.");
     std::int64_t id = 0;

@@ -393,18 +393,18 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
     RateLimiter limiter(options.limits);
     AsioLobbyThread lobbyThread(io, pool);
     Hub hub(store, lobbyThread);
+    const ServerPresets presets = readServerPresets(files);
     Matchmaking matchmaking(
         store, lobbyThread, hub,
-        [&hub](const std::string& name) { return hub.onlineAccountNamed(name); },
-        readServerPresets(files));
+        [&hub](const std::string& name) { return hub.onlineAccountNamed(name); }, presets);
     hub.setMatchmaking(&matchmaking);
     LobbyPlayClock playClock(lobbyThread);
     StoreLedger ledger(store, lobbyThread);
-    Rooms rooms(hub, playClock, ledger, playSettingsFor(readServerPresets(files)));
+    Rooms rooms(hub, playClock, ledger, playSettingsFor(presets));
     hub.setRooms(&rooms);
     matchmaking.setRooms(&rooms);
     rooms.restore();
-    Services services{store, mailer, limiter, options, origins, files, hub};
+    Services services{store, mailer, limiter, options, origins, files, hub, presets.startingRating};
     std::vector<Route> routes = accountRoutes();
     for (Route& route : statsRoutes()) routes.push_back(std::move(route));
     Router router(services, std::move(routes));

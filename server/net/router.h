@@ -38,6 +38,7 @@ struct Services {
     const OriginRules& origins;
     const StaticFiles& files;
     SessionNotices& notices;
+    int startingRating = 800;  // of new accounts, from the general preset
 };
 
 inline constexpr const char* kSessionCookie = "zorvan_session";

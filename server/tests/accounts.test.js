@@ -399,3 +399,21 @@ describe(`e-mail verification (${DB_KIND})`, () => {
     await login(server, account);
   });
 });
+
+describe(`the operator's presets (${DB_KIND})`, () => {
+  let server;
+  before(async () => { server = await startTestServer(); });
+  after(async () => { if (server) await server.dispose(); });
+
+  test('new accounts start at the general preset\'s startingRating', async () => {
+    const fs = require('node:fs');
+    const path = require('node:path');
+    fs.writeFileSync(path.join(server.dataDir, 'presets', 'general-config.json'), '{"startingRating": 1000}');
+    await server.restart();
+    const { user, client } = await signUp(server, 'sr');
+    assert.equal(user.rating, 1000);
+    const stats = await client.get('/api/account/stats');
+    assert.equal(stats.body.eloHistory[0].rating, 1000);
+    assert.equal(stats.body.eloHistory[0].isStart, true);
+  });
+});
