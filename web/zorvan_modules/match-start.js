@@ -47,12 +47,12 @@
     }
   }
 
-  // spec: {kind, gameMode, length, clockBudgetMs, bars, starter, rotation,
+  // setup: {kind, gameMode, length, clockBudgetMs, bars, starter, rotation,
   // ranked, seriesActive, clockFigures {p1RemainingMs, p2RemainingMs},
   // beforeStart(starter)}. Without a starter the board waits locked for
   // the first mover (an online player 2 waits for the server's draw).
-  function startMatch(spec) {
-    const o = spec && typeof spec === 'object' ? spec : {};
+  function startMatch(setup) {
+    const o = setup && typeof setup === 'object' ? setup : {};
     const kind = KINDS.includes(o.kind) ? o.kind : 'local';
     setGameKind(kind, o.ranked);
     S.botRole = 'player2';
