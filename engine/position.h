@@ -120,22 +120,6 @@ inline Board apply_move(const Board& b, Sq from, Sq to) {
     return n;
 }
 
-// Hands every Relicor of the carrier on `from` to the piece on `to`.
-inline Board apply_pass_move(const Board& b, Sq from, Sq to) {
-    Board n = b;
-    Piece carrier = n.at(from), receiver = n.at(to);
-    const uint8_t flags = carrier.bits & (Piece::OWN_RELICOR | Piece::ENEMY_RELICOR);
-    n.remove(from);
-    n.remove(to);
-    carrier.bits &= ~flags;
-    receiver.bits |= flags;
-    n.put(from, carrier);
-    n.put(to, receiver);
-    pass_turn(n);
-    n.pass_blocked[idx(carrier.player())] = true;
-    return n;
-}
-
 // The carrier flags a pass of `which` takes from `carrier`; none when the
 // carrier holds no Relicor of that kind (such a pass would move nothing).
 constexpr uint8_t passed_relicors(Piece carrier, PassWhich which) {
@@ -164,6 +148,11 @@ inline Board apply_pass_move(const Board& b, Sq from, Sq to, PassWhich which) {
     pass_turn(n);
     n.pass_blocked[idx(carrier.player())] = true;
     return n;
+}
+
+// Hands every Relicor of the carrier on `from` to the piece on `to`.
+inline Board apply_pass_move(const Board& b, Sq from, Sq to) {
+    return apply_pass_move(b, from, to, PassWhich::Both);
 }
 
 // The other side to move, nothing else changed (used only inside the search).
