@@ -5,42 +5,12 @@
 // outbox and logs in, both appear in each other's lobby, one reads the
 // other's statistics and blocks them, picks an avatar, and logs out.
 // Needs the server binary (ZORVAN_SERVER_BIN, else build/bin/zorvan-server);
-// set ZORVAN_SCREENSHOTS to a folder to keep pictures of the screens.
+// set ZORVAN_SHOTS to a folder to keep pictures of the screens.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const { launch, collectErrors } = require('./support/browser.js');
+const { launch } = require('./support/browser.js');
 const { serverBuilt, startGameServer, mailsTo, mailedLink, SERVER_BIN } = require('./support/game-server.js');
-
-const PASSWORD = 'correct-horse-9';
-const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
-const shot = async (page, name) => {
-  if (SHOTS) await page.screenshot({ path: path.join(SHOTS, name + '.png') });
-};
-
-async function openGame(browser, base) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
-  const page = await context.newPage();
-  const errors = collectErrors(page);
-  await page.goto(`${base}/zorvan.html`);
-  await page.waitForSelector('#login-screen:not(.hidden)');
-  return { context, page, errors };
-}
-
-async function register(page, email, name) {
-  await page.click('[data-login-tab="register"]');
-  await page.fill('#register-email', email);
-  await page.fill('#register-name', name);
-  await page.fill('#register-password', PASSWORD);
-  await page.click('#register-submit');
-  await page.waitForFunction(() => document.querySelector('#login-message').classList.contains('success'));
-}
-
-async function logIn(page, identifier) {
-  await page.fill('#login-identifier', identifier);
-  await page.fill('#login-password', PASSWORD);
-  await page.click('#login-submit');
-}
+const { shot, openGame, register, logIn } = require('./support/online-player.js');
 
 test('register, verify, log in, see each other in the lobby, and log out', { skip: !serverBuilt() && `no game server at ${SERVER_BIN}` }, async (t) => {
   const server = await startGameServer();

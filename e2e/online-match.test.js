@@ -8,11 +8,9 @@
 // build/bin/zorvan-server) with its game rooms.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const { launch, collectErrors } = require('./support/browser.js');
-const { serverBuilt, startGameServer, mailedLink, SERVER_BIN } = require('./support/game-server.js');
-
-const PASSWORD = 'correct-horse-9';
+const { launch } = require('./support/browser.js');
+const { serverBuilt, startGameServer, SERVER_BIN } = require('./support/game-server.js');
+const { shot, signUp } = require('./support/online-player.js');
 const GAME_WAIT_MS = 20_000;
 
 // The setup is symmetric through the hub: a script written for player 1
@@ -21,44 +19,6 @@ const mirrorNode = (node) => {
   const m = /^r(\d)-s(\d+)$/.exec(node);
   return m ? `r${m[1]}-s${(Number(m[2]) + 8) % 16}` : node;
 };
-
-async function openGame(browser, base) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
-  const page = await context.newPage();
-  const errors = collectErrors(page);
-  if (process.env.ZORVAN_TRACE_WS) {
-    page.on('websocket', (ws) => {
-      ws.on('framesent', (f) => console.log('>>', f.payload));
-      ws.on('framereceived', (f) => console.log('<<', f.payload));
-    });
-  }
-  await page.goto(`${base}/zorvan.html`);
-  await page.waitForSelector('#login-screen:not(.hidden)');
-  return { context, page, errors };
-}
-
-// Registers, verifies from the outbox, logs in and opens the lobby.
-async function signUp(browser, base, dataDir, name) {
-  const player = await openGame(browser, base);
-  const { page } = player;
-  const email = `${name}@example.com`;
-  await page.click('[data-login-tab="register"]');
-  await page.fill('#register-email', email);
-  await page.fill('#register-name', name);
-  await page.fill('#register-password', PASSWORD);
-  await page.click('#register-submit');
-  await page.waitForFunction(() => document.querySelector('#login-message').classList.contains('success'));
-  await page.goto(await mailedLink(dataDir, email, 'verify'));
-  await page.waitForSelector('#login-screen:not(.hidden)');
-  await page.fill('#login-identifier', name);
-  await page.fill('#login-password', PASSWORD);
-  await page.click('#login-submit');
-  await page.waitForSelector('#start-screen:not(.hidden)');
-  await page.click('#menu-lobby');
-  await page.waitForSelector('#lobby-screen:not(.hidden)');
-  player.name = name;
-  return player;
-}
 
 const gameOf = (page) => page.evaluate(() => {
   const s = globalThis.ZorvanState.getState();
@@ -69,9 +29,18 @@ const gameOf = (page) => page.evaluate(() => {
   };
 });
 
-// ZORVAN_SHOTS=DIR keeps pictures of the way, for a person to look at
-async function shot(page, name) {
-  if (process.env.ZORVAN_SHOTS) await page.screenshot({ path: path.join(process.env.ZORVAN_SHOTS, name + '.png') });
+// Both join one queue from the lobby, accept the proposal, and the game starts.
+async function queueAndAccept(players, queue) {
+  for (const p of players) {
+    await p.page.click('#lobby-play-online');
+    await p.page.click(`#play-${queue}`);
+  }
+  for (const p of players) {
+    await p.page.waitForSelector('#popup-proposal', { timeout: GAME_WAIT_MS });
+    assert.match(await p.page.textContent('#popup-proposal'), new RegExp(`${queue.toUpperCase()} MATCH FOUND`));
+    await p.page.click('#proposal-accept');
+  }
+  await waitForGameStart(players.map((p) => p.page));
 }
 
 async function clickNode(page, node) {
@@ -108,16 +77,7 @@ test('two players queue, play a rated game to a Relicor win, then a best-of-3 Sp
   const bob = await signUp(browser, base, dataDir, 'bobplays');
 
   // both join the ranked queue from the lobby and accept the proposal
-  for (const p of [ada, bob]) {
-    await p.page.click('#lobby-play-online');
-    await p.page.click('#play-ranked');
-  }
-  for (const p of [ada, bob]) {
-    await p.page.waitForSelector('#popup-proposal', { timeout: GAME_WAIT_MS });
-    assert.match(await p.page.textContent('#popup-proposal'), /RANKED MATCH FOUND/);
-    await p.page.click('#proposal-accept');
-  }
-  await waitForGameStart([ada.page, bob.page]);
+  await queueAndAccept([ada, bob], 'ranked');
   const roles = { [await ada.page.evaluate(() => globalThis.ZorvanNet.myRole())]: ada };
   roles[(await bob.page.evaluate(() => globalThis.ZorvanNet.myRole()))] = bob;
   assert.deepEqual(Object.keys(roles).sort(), ['player1', 'player2']);
@@ -249,16 +209,7 @@ test('a player whose connection drops sees the lobby, then resumes the running g
   const { base, dataDir } = server;
   const ada = await signUp(browser, base, dataDir, 'adadrops');
   const bob = await signUp(browser, base, dataDir, 'bobwaits');
-  for (const p of [ada, bob]) {
-    await p.page.click('#lobby-play-online');
-    await p.page.click('#play-unranked');
-  }
-  for (const p of [ada, bob]) {
-    await p.page.waitForSelector('#popup-proposal', { timeout: GAME_WAIT_MS });
-    assert.match(await p.page.textContent('#popup-proposal'), /UNRANKED MATCH FOUND/);
-    await p.page.click('#proposal-accept');
-  }
-  await waitForGameStart([ada.page, bob.page]);
+  await queueAndAccept([ada, bob], 'unranked');
   const first = (await gameOf(ada.page)).turn;
   const mover = (await ada.page.evaluate(() => globalThis.ZorvanNet.myRole())) === first ? ada : bob;
   const from = first === 'player1' ? 'r3-s8' : 'r3-s0';
