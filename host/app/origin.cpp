@@ -39,8 +39,9 @@ std::optional<std::string> originOf(std::string_view url) {
         authority.find(']', portColon) == std::string_view::npos) {
         host = authority.substr(0, portColon);
         port = authority.substr(portColon + 1);
-        if (!std::all_of(port.begin(), port.end(),
-                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        if (port.empty() || !std::all_of(port.begin(), port.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            })) {
             return std::nullopt;
         }
     }

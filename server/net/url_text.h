@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/origin.h"
+
 namespace zorvan::server {
 
 // "scheme://host[:port]" in lower case with the default port dropped, or
-// nothing when the text is not an absolute URL. User info belongs to no origin.
-std::optional<std::string> originOf(std::string_view url);
+// nothing when the text is not an absolute URL: the desktop host's reading.
+using zorvan::host::originOf;
 
 // %XX and (for queries) '+' decoded; nothing for a broken escape.
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace = false);

@@ -9,7 +9,7 @@
 namespace zorvan::server {
 
 void StoreLedger::push(std::function<void()> work, std::function<void()> then) {
-    pending_.push_back({std::move(work), std::move(then)});
+    pending_.push_back({std::move(work), std::move(then), std::nullopt});
     if (!busy_) flush();
 }
 
