@@ -104,7 +104,7 @@
     let bestKey = Infinity;
     for (const k of pending) {
       const d = k - focus;
-      const key = d >= 0 ? 2 * d : -2 * d - 1;
+      const key = d >= 0 ? 2 * d : 1 - 2 * d;
       if (key < bestKey) {
         best = k;
         bestKey = key;
