@@ -193,6 +193,9 @@
     TEXTS, LIST_URL, QUERY_DELAY_MS,
     rowTexts, whenText, openReplayBrowser, closeReplayBrowser, isOpen, openGame, handleReplayQuery,
     wantsReplayQuery,
+    _resetQuery: () => {
+      queryHandled = false;
+    },
   };
   root.ZorvanReplayBrowser = ZorvanReplayBrowser;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanReplayBrowser;
