@@ -280,3 +280,17 @@ test('leaving a replay stops the playback and restores the lobby flags', () => {
   assert.equal(doc.getElementById('ranked-tag').classList.contains('hidden'), true);
   assert.equal(globalThis.ZorvanNet.isReplayActive(), false);
 });
+
+test('a game that starts during a replay ends the replay, so its own result screens show', () => {
+  const MatchStart = require('../zorvan_modules/match-start.js');
+  Replay.startReplay(record(HISTORY));
+  Replay.replayPlayPause();
+  MatchStart.startMatch({ kind: 'local', gameMode: 'normal', length: 1 });
+  assert.equal(Replay.isActive(), false);
+  assert.equal(globalThis.ZorvanNet.isReplayActive(), false);
+  assert.equal(doc.getElementById('replay-bar').classList.contains('hidden'), true);
+  const before = piecesNow();
+  mock.timers.tick(5000);
+  assert.equal(piecesNow(), before, 'no step lands on the new game');
+  assert.equal(S.getState().isSpectator, false);
+});

@@ -384,6 +384,14 @@
     leave({ toLobby: true });
   }
 
+  // Another game takes the board (a challenge accepted, a bot game): the
+  // replay goes without bringing the lobby back.
+  function endForNewGame() {
+    if (!replay) return;
+    leave({ toLobby: false });
+    setTag(null);
+  }
+
   // ---- keys and buttons ----
 
   function onKey(e) {
@@ -438,7 +446,7 @@
   const ZorvanReplay = {
     QUICK_MS, ORIGINAL_MIN_MS, ORIGINAL_MAX_MS, TEXTS,
     readRecord, originalDelay, delayBefore, resultText, moveLabel, rebuildInto, positionsOf,
-    startReplay, exitReplay, replayStep, replaySeek, replayPlayPause, replayToggleSpeed, setReplaySpectator,
+    startReplay, exitReplay, endForNewGame, replayStep, replaySeek, replayPlayPause, replayToggleSpeed, setReplaySpectator,
     isActive: () => active,
     isPlaying: () => !!(replay && replay.playing),
     position: () => (replay ? replay.position : null),
