@@ -22,7 +22,7 @@
     waiting: 'ADA is looking at this position\u2026',
     failed: 'ADA could not rank this position.',
     best: 'ADA\u2019s best: ',
-    played: (name) => name + ' played ',
+    played: (k, name) => 'Move ' + (k + 1) + ': ' + name + ' played ',
     rank: (r, of) => 'rank ' + r + ' of ' + of,
     outside: 'not in ADA\u2019s list',
     noLoss: 'no loss',
@@ -86,7 +86,7 @@
     }
     const lines = [
       { text: TEXTS.best + moveText(j && j.best), kind: 'best' },
-      { text: TEXTS.played(sideName(record, mover)) + moveText(entry), kind: mover },
+      { text: TEXTS.played(k, sideName(record, mover)) + moveText(entry), kind: mover },
     ];
     if (j) {
       const rank = j.rank === null ? TEXTS.outside : TEXTS.rank(j.rank, j.of);
