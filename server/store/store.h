@@ -222,6 +222,7 @@ class Store {
     // in one transaction.
     virtual void recordRatings(std::int64_t gameId, const RatingResult& a, const RatingResult& b,
                                std::int64_t playedAt) = 0;
+    // Finished ranked games with a result, newest first (the replay browser).
     virtual std::vector<GameSummary> recentGames(int limit) = 0;
     virtual std::optional<GameRecord> game(std::int64_t gameId) = 0;
     virtual std::vector<MoveRow> moves(std::int64_t gameId) = 0;

@@ -166,6 +166,8 @@ describe(`spectating (${DB_KIND})`, () => {
     assert.deepEqual(moves.map(({ type, from, to, player }) => ({ type, from, to, player })),
       plies.map((p) => ({ type: 'move', from: p.from, to: p.to, player: p.side })));
     assert.ok(moves.every((m) => Number.isInteger(m.elapsedMs) && m.elapsedMs >= 0), JSON.stringify(moves[0]));
+    const recent = await new HttpClient(server).get('/api/games/recent?limit=100');
+    assert.ok(!recent.body.games.some((listed) => listed.id === gameId), 'an unranked game is not listed among the ranked');
     for (const id of ['0', 'x', '99999999', '1.5']) {
       assert.equal((await new HttpClient(server).get(`/api/game/${id}/replay`)).status, 404, id);
     }
