@@ -241,6 +241,7 @@
     const s = state();
     if (!s || s.gameOver || localMovePending) return false;
     noteHumanAction({ type: 'move', from, to, capture: !!s.pieces[to] });
+    Events.emit('actionCommitted', { kind: 'move', from, to });
     stopTurnTimers(true);
     call('ZorvanRenderer', 'clearPassMenu');
     if (isLocalPlayerTurn(s.turn)) localMovePending = true;
@@ -264,6 +265,7 @@
     if (!s || s.gameOver || localMovePending) return false;
     const w = which === 'p1' || which === 'p2' ? which : 'both';
     noteHumanAction({ type: 'pass', from, to, which: w });
+    Events.emit('actionCommitted', { kind: 'pass', from, to, which: w });
     stopTurnTimers(false);
     if (isLocalPlayerTurn(s.turn)) localMovePending = true;
     enqueue({
@@ -373,6 +375,15 @@
     }
   }
 
+  // A capturing move, read before it is applied, for the moment it lands.
+  function captureLanding(job) {
+    const pieces = state() && state().pieces;
+    const victim = pieces && pieces[job.tid];
+    const mover = pieces && pieces[job.fid];
+    if (!victim || !mover || victim.player === mover.player) return null;
+    return { atNode: job.tid, capturedPiece: { ...victim }, byPiece: { ...mover } };
+  }
+
   function pump() {
     if (busy || queue.length === 0) return;
     const job = queue.shift();
@@ -406,16 +417,21 @@
       }
     } else {
       playCue('move', job);
+      const landing = captureLanding(job);
+      const landed = () => {
+        if (landing && !job.finished) Events.emit('captureLanded', landing);
+        finishJob(job);
+      };
       if (anim && typeof anim.animateMove === 'function') {
         try {
-          anim.animateMove(job.fid, job.tid, () => finishJob(job), () => applyJob(job));
+          anim.animateMove(job.fid, job.tid, landed, () => applyJob(job));
         } catch (err) {
           console.error('[Controller] move animation failed', err);
           finishJob(job);
         }
       } else {
         applyJob(job);
-        finishJob(job);
+        landed();
       }
     }
   }
@@ -498,6 +514,7 @@
       state().gameStartAnimPlaying = false;
       refresh();
       repaint();
+      Events.emit('startFlourishEnded', { turn: state().turn });
       const now = state();
       if (now.isBotGame && now.turn === (now.botRole || 'player2') && !now.gameOver) scheduleBotTurn(BOT_AFTER_START_MS);
     };
@@ -600,6 +617,7 @@
   }
 
   function showWin(winner, options) {
+    Events.emit('winShown', { winner, reason: options && options.reason });
     if (has('ZorvanUI', 'showWin')) call('ZorvanUI', 'showWin', winner, options);
     else call('ZorvanPlayScreens', 'showWin', winner, options);
   }

@@ -117,6 +117,7 @@
     if (!circle()) return;
     stopDrawTicker();
     surrenderScope = scope === 'round' ? 'round' : 'match';
+    if (root.ZorvanEvents) root.ZorvanEvents.emit('surrenderChosen', { stage: 'request', scope: surrenderScope });
     const info = root.ZorvanSeries ? root.ZorvanSeries.getSeriesInfo() : { length: 1 };
     let title = 'SURRENDER?';
     if (info.length > 1) title = surrenderScope === 'round' ? 'SURRENDER GAME?' : 'SURRENDER MATCH?';
@@ -133,6 +134,7 @@
   function confirmSurrender() {
     const scope = surrenderScope || 'match';
     surrenderScope = null;
+    if (root.ZorvanEvents) root.ZorvanEvents.emit('surrenderChosen', { stage: 'confirm', scope });
     closeMenu(() => {
       if (root.ZorvanNet && typeof root.ZorvanNet.surrenderGameConfirmed === 'function') {
         call('ZorvanNet', 'surrenderGameConfirmed', scope);
