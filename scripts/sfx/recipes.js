@@ -355,6 +355,65 @@ const RECIPES = [
       return { samples: out, fadeOut: 0.1 };
     },
   },
+  // Named cues that no moment of the game plays yet: a few variants each, so
+  // that the page finds a file for every cue it knows.
+  {
+    folder: 'capture', variants: 3, volume: 85,
+    // an impact: a crunch of noise, a metal clank and a short low hit
+    render(r, k) {
+      const out = D.buffer(0.5);
+      mix(out, V.thump(r, 0.3, { low: 55 + 8 * k, drop: 80, tau: 0.07, crunchHz: 2500, crunch: 1, drive: 2, knock: 1.2, knockHz: 400 }), 0, 1);
+      mix(out, V.bell(r.range(520, 640), 0.35, { partials: [[1, 1], [2.41, 0.7], [3.93, 0.4], [5.2, 0.2]], tau: 0.12 }), 0.003, 0.25);
+      D.reverb(out, 0.4, 0.15, r);
+      return { samples: out };
+    },
+  },
+  {
+    folder: 'turn-change', variants: 3, volume: 60,
+    // a soft swish ending on one glass note
+    render(r, k) {
+      const out = D.buffer(0.45);
+      mix(out, shape(V.sweep(r, 0.2, curve([[0, 700], [0.2, 2600]]), 1.2), swell(0.15, 0.2)), 0, 0.6);
+      mix(out, V.glass(midiHz([79, 81, 76][k % 3]), 0.3, { tau: 0.18 }), 0.15, 0.6);
+      D.reverb(out, 0.4, 0.2, r);
+      return { samples: out, fadeOut: 0.06 };
+    },
+  },
+  {
+    folder: 'missturn', variants: 3, volume: 65,
+    // a muted falling pair on the soft piano
+    render(r, k) {
+      const out = D.buffer(0.55);
+      const first = [74, 72, 76][k % 3];
+      mix(out, V.epiano(midiHz(first), 0.4, { tau: 0.2 }), 0, 0.6);
+      mix(out, V.epiano(midiHz(first - 5), 0.42, { tau: 0.25 }), 0.14, 0.6);
+      D.reverb(out, 0.4, 0.15, r);
+      return { samples: out, fadeOut: 0.08 };
+    },
+  },
+  {
+    folder: 'click', variants: 3, volume: 50,
+    // a dry button click
+    render(r, k) {
+      const out = D.buffer(0.05);
+      mix(out, shape(D.osc('sine', 900 + 120 * k, 0.05), perc(0.0008, 0.008)), 0, 1);
+      mix(out, shape(svf(D.whiteNoise(0.01, r), 'bp', 3500, 1.5), perc(0.0003, 0.002)), 0, 0.5);
+      return { samples: out, fadeOut: 0.008, fadeIn: 0.0005 };
+    },
+  },
+  {
+    folder: 'error', variants: 3, volume: 60,
+    // a low buzz falling a semitone: not allowed
+    render(r, k) {
+      const out = D.buffer(0.36);
+      const f = midiHz([50, 52, 48][k % 3]);
+      for (const [n, at] of [[0, 0], [-1, 0.12]]) {
+        const buzz = svf(D.osc('square', f * semis(n), 0.2), 'lp', 1200, 0.8);
+        mix(out, shape(buzz, ahr(0.005, 0.08, 0.08)), at, 0.5);
+      }
+      return { samples: out, fadeOut: 0.03 };
+    },
+  },
 ];
 
 module.exports = { RECIPES };
