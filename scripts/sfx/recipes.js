@@ -406,7 +406,7 @@ const RECIPES = [
     // a low buzz falling a semitone: not allowed
     render(r, k) {
       const out = D.buffer(0.36);
-      const f = midiHz([50, 52, 48][k % 3]);
+      const f = midiHz([50, 52, 48][k % 3]) * r.range(0.99, 1.01);
       for (const [n, at] of [[0, 0], [-1, 0.12]]) {
         const buzz = svf(D.osc('square', f * semis(n), 0.2), 'lp', 1200, 0.8);
         mix(out, shape(buzz, ahr(0.005, 0.08, 0.08)), at, 0.5);
