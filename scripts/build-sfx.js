@@ -17,8 +17,7 @@ const DEFAULT_SEED = 20261215;
 function renderVariant(recipe, k, seed) {
   const r = D.rng((seed ^ D.hashText(recipe.folder + '#' + k)) >>> 0);
   const { samples, fadeIn, fadeOut } = recipe.render(r, k);
-  D.finish(samples, { fadeIn, fadeOut, peakDb: -3 });
-  return encodeWav(samples, D.SR);
+  return encodeWav(D.finish(samples, { fadeIn, fadeOut, peakDb: -3 }), D.SR);
 }
 
 // Every file the build writes: {rel, bytes} with rel relative to WEB, and

@@ -264,7 +264,8 @@ function reverb(buf, size, wet, r) {
   return buf;
 }
 
-// Last steps of every cue: no DC, no clicks at either end, peak at `peakDb`.
+// Last steps of every cue: no DC, peak at `peakDb`, no silent tail, no
+// clicks at either end. Gives the (possibly shorter) finished samples.
 function finish(buf, opts) {
   const o = opts || {};
   const peakDb = o.peakDb === undefined ? -3 : o.peakDb;
@@ -277,17 +278,25 @@ function finish(buf, opts) {
     y1 = y;
     buf[i] = y;
   }
-  const fadeIn = Math.min(buf.length, samples(o.fadeIn || 0.002));
-  const fadeOut = Math.min(buf.length, samples(o.fadeOut || 0.03));
-  for (let i = 0; i < fadeIn; i++) buf[i] *= i / fadeIn;
-  for (let i = 0; i < fadeOut; i++) buf[buf.length - 1 - i] *= Math.sin((0.5 * Math.PI * i) / fadeOut);
-  let peak = 0;
-  for (let i = 0; i < buf.length; i++) peak = Math.max(peak, Math.abs(buf[i]));
+  const peakOf = (x) => x.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+  // a tail that has fallen 60 dB below the peak is cut (with a little to spare)
+  const floor = peakOf(buf) * 0.001;
+  let last = buf.length - 1;
+  while (last > 0 && Math.abs(buf[last]) < floor) last--;
+  const out = buf.subarray(0, Math.min(buf.length, last + samples(0.02)));
+  // by default the last fifth (30..300 ms) tapers away, so a reverb tail
+  // that is still ringing dies out instead of stopping
+  const taper = o.fadeOut || Math.min(0.3, Math.max(0.03, (0.2 * out.length) / SR));
+  const fadeIn = Math.min(out.length, samples(o.fadeIn || 0.002));
+  const fadeOut = Math.min(out.length, samples(taper));
+  for (let i = 0; i < fadeIn; i++) out[i] *= i / fadeIn;
+  for (let i = 0; i < fadeOut; i++) out[out.length - 1 - i] *= Math.pow(Math.sin((0.5 * Math.PI * i) / fadeOut), 2);
+  const peak = peakOf(out);
   if (peak > 0) {
     const k = Math.pow(10, peakDb / 20) / peak;
-    for (let i = 0; i < buf.length; i++) buf[i] *= k;
+    for (let i = 0; i < out.length; i++) out[i] *= k;
   }
-  return buf;
+  return out;
 }
 
 module.exports = {

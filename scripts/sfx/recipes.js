@@ -29,18 +29,18 @@ const RECIPES = [
     folder: 'move', variants: 1, volume: 80,
     // the fallback of every movement: a soft whoosh with a light touch-down
     render(r) {
-      const out = D.buffer(0.42);
+      const out = D.buffer(0.5);
       const air = V.sweep(r, 0.38, curve([[0, 500], [0.18, 1800], [0.38, 800]]), 1.1);
       mix(out, shape(air, swell(0.16, 0.38)), 0, 1.4);
-      mix(out, V.thump(r, 0.12, { low: 70, drop: 60, tau: 0.04, crunch: 0.2 }), 0.28, 0.35);
+      mix(out, V.thump(r, 0.2, { low: 70, drop: 60, tau: 0.04, crunch: 0.2, knock: 0.8, knockHz: 420 }), 0.28, 0.35);
       return { samples: out };
     },
   },
   {
-    folder: 'bear-move', variants: 6, volume: 80,
+    folder: 'bear-move', variants: 6, volume: 110,
     // heavy: a short servo whirr, then the thud of a big hull setting down
     render(r, k) {
-      const out = D.buffer(0.5);
+      const out = D.buffer(0.62);
       const p = semis(spread(k, 1)) * r.range(0.98, 1.02);
       const land = 0.19 + (k % 3) * 0.025;
       const whirr = V.servo(curve([[0, 85 * p], [land * 0.6, 135 * p], [land, 105 * p]]), land + 0.03, { cutoff: 650 + 60 * (k % 4) });
@@ -53,10 +53,10 @@ const RECIPES = [
     },
   },
   {
-    folder: 'bear-fly', variants: 6, volume: 85,
+    folder: 'bear-fly', variants: 6, volume: 100,
     // the two-node first leap: servos spin up, a rush of air, a heavier landing
     render(r, k) {
-      const out = D.buffer(0.85);
+      const out = D.buffer(1.0);
       const p = semis(spread(k, 1)) * r.range(0.98, 1.02);
       const land = 0.5 + (k % 3) * 0.03;
       const whirr = V.servo(curve([[0, 80 * p], [0.3, 260 * p], [0.42, 230 * p]]), 0.44, { cutoff: 1400, ripple: 34 + k });
@@ -71,7 +71,7 @@ const RECIPES = [
     },
   },
   {
-    folder: 'dragon-move', variants: 6, volume: 90,
+    folder: 'dragon-move', variants: 6, volume: 80,
     // airy wing beats: band-passed breath swelling with each flap, a faint growl
     render(r, k) {
       const out = D.buffer(0.78);
@@ -92,10 +92,10 @@ const RECIPES = [
     },
   },
   {
-    folder: 'judge-ring', variants: 6, volume: 80,
+    folder: 'judge-ring', variants: 6, volume: 55,
     // one step round the ring: two clean glass notes a step apart
     render(r, k) {
-      const out = D.buffer(0.55);
+      const out = D.buffer(0.75);
       const base = midiHz([84, 86, 83, 88, 81, 85, 87, 89][k % 8]);
       const step = [2, -2, 3, 2, -3, 2, -2, 3][k % 8];
       const gap = 0.065 + 0.01 * (k % 3);
@@ -107,10 +107,10 @@ const RECIPES = [
     },
   },
   {
-    folder: 'judge-line', variants: 6, volume: 80,
+    folder: 'judge-line', variants: 6, volume: 55,
     // a slide along a line: a quick glass arpeggio over a rising beam
     render(r, k) {
-      const out = D.buffer(0.9);
+      const out = D.buffer(1.05);
       const root = [76, 78, 74, 79, 77, 75, 80, 73][k % 8];
       const shapes = [[0, 4, 7, 12], [0, 7, 12, 16], [0, 5, 9, 12], [0, 4, 9, 14]];
       const notes = shapes[k % shapes.length];
@@ -148,7 +148,7 @@ const RECIPES = [
     folder: 'cannon-kill', variants: 6, volume: 100,
     // a longer charge, a fat double zap and a blast with a low boom
     render(r, k) {
-      const out = D.buffer(1.0);
+      const out = D.buffer(1.2);
       const charge = 0.26 + 0.02 * (k % 3);
       const top = 1300 * semis(spread(k, 1));
       const whine = D.osc('saw', (t) => 200 * Math.pow(top / 200, Math.min(1, t / charge)), charge);
@@ -162,29 +162,31 @@ const RECIPES = [
       const burst = svf(D.whiteNoise(0.5, r), 'lp', (t) => 250 + 6000 * Math.exp(-t / 0.08), 0.7);
       mix(out, shape(burst, perc(0.001, 0.12)), charge, 0.6);
       D.reverb(out, 0.65, 0.25, r);
-      return { samples: out, fadeOut: 0.08 };
+      return { samples: out };
     },
   },
   {
-    folder: 'cruiser-ring', variants: 6, volume: 80,
-    // cruising round the ring: an engine hum that swells and arcs in pitch
+    folder: 'cruiser-ring', variants: 6, volume: 110,
+    // cruising round the ring: an engine hum that swells, arcs in pitch and
+    // wobbles as it circles
     render(r, k) {
-      const out = D.buffer(0.75);
+      const out = D.buffer(0.85);
       const f0 = 72 * semis(spread(k, 1)) * r.range(0.99, 1.01);
-      const pitch = curve([[0, f0 * 0.95], [0.36, f0 * 1.07], [0.72, f0 * 0.97]]);
+      const arc = curve([[0, f0 * 0.95], [0.36, f0 * 1.07], [0.72, f0 * 0.97]]);
+      const pitch = (t) => arc(t) * (1 + 0.018 * Math.sin(D.TAU * 3.2 * t));
       const engine = V.hum(pitch, 0.72, curve([[0, 280], [0.36, 1000 + 80 * (k % 4)], [0.72, 360]]), { beat: 20 + (k % 4) * 2 });
       mix(out, shape(engine, ahr(0.12, 0.3, 0.3)), 0, 0.5);
       const hiss = V.sweep(r, 0.7, 3200, 0.8, false);
       mix(out, shape(hiss, swell(0.36, 0.7)), 0, 0.05);
       D.reverb(out, 0.35, 0.12, r);
-      return { samples: out, fadeOut: 0.05 };
+      return { samples: out };
     },
   },
   {
-    folder: 'cruiser-line', variants: 6, volume: 80,
+    folder: 'cruiser-line', variants: 6, volume: 110,
     // a straight run: the engine climbs, the filter opens, a Doppler drop
     render(r, k) {
-      const out = D.buffer(0.8);
+      const out = D.buffer(0.9);
       const f0 = 78 * semis(spread(k, 1)) * r.range(0.99, 1.01);
       const pitch = curve([[0, f0], [0.45, f0 * 1.85], [0.62, f0 * 1.3], [0.78, f0 * 1.2]]);
       const engine = V.hum(pitch, 0.78, curve([[0, 300], [0.45, 3000], [0.78, 600]]), { beat: 28 + (k % 3) * 3 });
@@ -192,32 +194,32 @@ const RECIPES = [
       const thrust = V.sweep(r, 0.75, curve([[0, 600], [0.45, 4200], [0.75, 1200]]), 1.0);
       mix(out, shape(thrust, swell(0.45, 0.75)), 0, 0.5);
       D.reverb(out, 0.35, 0.12, r);
-      return { samples: out, fadeOut: 0.05 };
+      return { samples: out };
     },
   },
   {
-    folder: 'supernova', variants: 6, volume: 90,
+    folder: 'supernova', variants: 5, volume: 90,
     // a rising bloom: a detuned chord whose filter opens, air and sparkles
     render(r, k) {
-      const out = D.buffer(1.6);
+      const out = D.buffer(1.5);
       const root = [50, 48, 51, 53, 46, 49][k % 6];
       const chord = k % 2 === 0 ? [0, 7, 12, 16, 19] : [0, 7, 12, 14, 19];
-      const open = curve([[0, 180], [0.5, 900], [1.05, 7000], [1.6, 2500]]);
-      const pad = D.buffer(1.6);
+      const open = curve([[0, 180], [0.45, 900], [0.95, 7000], [1.5, 2500]]);
+      const pad = D.buffer(1.5);
       for (const n of chord) {
         const f = midiHz(root + n);
-        for (const det of [0.996, 1.004]) mix(pad, D.osc('saw', (t) => f * det * (1 + 0.025 * Math.min(1, t)), 1.6, r()), 0, 0.12);
+        for (const det of [0.996, 1.004]) mix(pad, D.osc('saw', (t) => f * det * (1 + 0.025 * Math.min(1, t)), 1.5, r()), 0, 0.12);
       }
-      mix(out, shape(svf(pad, 'lp', open, 1.3), swell(1.05, 1.6)), 0, 1);
-      const air = svf(D.pinkNoise(1.6, r), 'hp', 1800, 0.7);
-      mix(out, shape(air, swell(1.0, 1.5)), 0, 0.35);
+      mix(out, shape(svf(pad, 'lp', open, 1.3), swell(0.95, 1.45)), 0, 1);
+      const air = svf(D.pinkNoise(1.5, r), 'hp', 1800, 0.7);
+      mix(out, shape(air, swell(0.9, 1.4)), 0, 0.35);
       const sparkle = [0, 2, 4, 7, 9, 12, 14, 16];
       for (let i = 0; i < 9; i++) {
-        const at = 0.55 + 0.09 * i + r.range(0, 0.04);
-        mix(out, V.bell(midiHz(root + 36 + r.pick(sparkle)), 0.5, { tau: 0.25 }), at, 0.08 + 0.01 * i);
+        const at = 0.5 + 0.08 * i + r.range(0, 0.035);
+        mix(out, V.bell(midiHz(root + 36 + r.pick(sparkle)), 0.4, { tau: 0.2 }), at, 0.08 + 0.01 * i);
       }
       D.reverb(out, 0.8, 0.35, r);
-      return { samples: out, fadeOut: 0.12 };
+      return { samples: out };
     },
   },
   {
@@ -242,14 +244,14 @@ const RECIPES = [
       mix(out, shape(svf(crackle, 'bp', 2400 + 400 * k, 1.5), (t) => 1 - t / 0.9), 0.03, 2.5);
       D.saturate(out, 1.8);
       D.reverb(out, 0.75, 0.25, r);
-      return { samples: out, fadeOut: 0.15 };
+      return { samples: out };
     },
   },
   {
-    folder: 'relicor-pickup', variants: 6, volume: 85,
+    folder: 'relicor-pickup', variants: 6, volume: 70,
     // shimmering chimes: a quick rising arpeggio that rings on in echoes
     render(r, k) {
-      const out = D.buffer(1.0);
+      const out = D.buffer(1.2);
       const root = [79, 81, 78, 83, 76, 80, 82, 77][k % 8];
       const scale = [0, 2, 4, 7, 9, 12, 14, 16];
       const start = k % 3;
@@ -261,14 +263,14 @@ const RECIPES = [
       mix(out, shape(shimmer, swell(0.15, 0.7)), 0.05, 0.06);
       D.echo(out, 0.12, 0.35, 0.25, 0.35);
       D.reverb(out, 0.65, 0.3, r);
-      return { samples: out, fadeOut: 0.1 };
+      return { samples: out };
     },
   },
   {
-    folder: 'relicor-pass', variants: 6, volume: 85,
+    folder: 'relicor-pass', variants: 6, volume: 70,
     // a handover: an airy swoosh carries a chime from one ship to the next
     render(r, k) {
-      const out = D.buffer(0.85);
+      const out = D.buffer(1.1);
       const root = [76, 78, 74, 79, 77, 75, 80, 73][k % 8];
       const swoosh = V.sweep(r, 0.32, curve([[0, 900], [0.2, 4200], [0.32, 2000]]), 1.3);
       mix(out, shape(swoosh, swell(0.18, 0.32)), 0, 0.9);
@@ -279,11 +281,11 @@ const RECIPES = [
       mix(out, V.bell(midiHz(root + leap), 0.6, { tau: 0.4 }), 0.2 + 0.01 * (k % 3), 0.6);
       D.echo(out, 0.1, 0.3, 0.22, 0.35);
       D.reverb(out, 0.6, 0.28, r);
-      return { samples: out, fadeOut: 0.1 };
+      return { samples: out };
     },
   },
   {
-    folder: 'victory', variants: 4, volume: 90,
+    folder: 'victory', variants: 3, volume: 110,
     // a short brass fanfare ending on a held chord, a timpani hit and a
     // cymbal shimmer
     render(r, k) {
@@ -304,11 +306,11 @@ const RECIPES = [
       const cymbal = svf(D.whiteNoise(1.4, r), 'hp', 6500, 0.7);
       mix(out, shape(cymbal, perc(0.003, 0.5)), lastAt, 0.1);
       D.reverb(out, 0.7, 0.3, r);
-      return { samples: out, fadeOut: 0.25 };
+      return { samples: out };
     },
   },
   {
-    folder: 'surrender', variants: 6, volume: 75,
+    folder: 'surrender', variants: 4, volume: 60,
     // a falling tone: two voices sliding down together as the filter closes
     render(r, k) {
       const out = D.buffer(1.3);
@@ -321,11 +323,11 @@ const RECIPES = [
       mix(lead, svf(under, 'lp', (t) => 2500 * Math.exp(-t / 0.4) + 200, 0.9), 0, 0.35);
       mix(out, shape(lead, ahr(0.03, 0.55, 0.65)), 0, 0.8);
       D.reverb(out, 0.6, 0.25, r);
-      return { samples: out, fadeOut: 0.1 };
+      return { samples: out };
     },
   },
   {
-    folder: 'countdown', variants: 6, volume: 70,
+    folder: 'countdown', variants: 6, volume: 100,
     // a clock tick: a dry click ringing two small wooden resonances; the
     // variants alternate tick and tock
     render(r, k) {
@@ -342,17 +344,17 @@ const RECIPES = [
     },
   },
   {
-    folder: 'myturn', variants: 6, volume: 70,
+    folder: 'myturn', variants: 6, volume: 50,
     // a gentle two-note call on a soft electric piano
     render(r, k) {
-      const out = D.buffer(0.75);
+      const out = D.buffer(0.95);
       const first = [76, 74, 72, 77, 79, 71][k % 6];
       const up = [5, 7, 4, 5, 3, 7][k % 6];
       const gap = 0.12 + 0.015 * (k % 3);
       mix(out, V.epiano(midiHz(first), 0.6, { tau: 0.3 }), 0, 0.6);
       mix(out, V.epiano(midiHz(first + up), 0.62, { tau: 0.38 }), gap, 0.7);
       D.reverb(out, 0.55, 0.22, r);
-      return { samples: out, fadeOut: 0.1 };
+      return { samples: out };
     },
   },
   // Named cues that no moment of the game plays yet: a few variants each, so
@@ -361,7 +363,7 @@ const RECIPES = [
     folder: 'capture', variants: 3, volume: 85,
     // an impact: a crunch of noise, a metal clank and a short low hit
     render(r, k) {
-      const out = D.buffer(0.5);
+      const out = D.buffer(0.6);
       mix(out, V.thump(r, 0.3, { low: 55 + 8 * k, drop: 80, tau: 0.07, crunchHz: 2500, crunch: 1, drive: 2, knock: 1.2, knockHz: 400 }), 0, 1);
       mix(out, V.bell(r.range(520, 640), 0.35, { partials: [[1, 1], [2.41, 0.7], [3.93, 0.4], [5.2, 0.2]], tau: 0.12 }), 0.003, 0.25);
       D.reverb(out, 0.4, 0.15, r);
@@ -369,26 +371,26 @@ const RECIPES = [
     },
   },
   {
-    folder: 'turn-change', variants: 3, volume: 60,
+    folder: 'turn-change', variants: 3, volume: 50,
     // a soft swish ending on one glass note
     render(r, k) {
-      const out = D.buffer(0.45);
+      const out = D.buffer(0.6);
       mix(out, shape(V.sweep(r, 0.2, curve([[0, 700], [0.2, 2600]]), 1.2), swell(0.15, 0.2)), 0, 0.6);
       mix(out, V.glass(midiHz([79, 81, 76][k % 3]), 0.3, { tau: 0.18 }), 0.15, 0.6);
       D.reverb(out, 0.4, 0.2, r);
-      return { samples: out, fadeOut: 0.06 };
+      return { samples: out };
     },
   },
   {
-    folder: 'missturn', variants: 3, volume: 65,
+    folder: 'missturn', variants: 3, volume: 55,
     // a muted falling pair on the soft piano
     render(r, k) {
-      const out = D.buffer(0.55);
+      const out = D.buffer(0.7);
       const first = [74, 72, 76][k % 3];
       mix(out, V.epiano(midiHz(first), 0.4, { tau: 0.2 }), 0, 0.6);
       mix(out, V.epiano(midiHz(first - 5), 0.42, { tau: 0.25 }), 0.14, 0.6);
       D.reverb(out, 0.4, 0.15, r);
-      return { samples: out, fadeOut: 0.08 };
+      return { samples: out };
     },
   },
   {
@@ -402,7 +404,7 @@ const RECIPES = [
     },
   },
   {
-    folder: 'error', variants: 3, volume: 60,
+    folder: 'error', variants: 3, volume: 50,
     // a low buzz falling a semitone: not allowed
     render(r, k) {
       const out = D.buffer(0.36);
@@ -411,7 +413,7 @@ const RECIPES = [
         const buzz = svf(D.osc('square', f * semis(n), 0.2), 'lp', 1200, 0.8);
         mix(out, shape(buzz, ahr(0.005, 0.08, 0.08)), at, 0.5);
       }
-      return { samples: out, fadeOut: 0.03 };
+      return { samples: out };
     },
   },
 ];
