@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 # emscripten's linker needs its JS helpers from Debian's node modules
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all deps build native wasm test test-cpp test-node test-server test-browser lint format \
+.PHONY: all deps build native wasm sfx test test-cpp test-node test-server test-browser lint format \
         play server serve bench bench-server bench-games bench-think fuzz clean
 
 all: build
@@ -56,6 +56,14 @@ format:
 	npx eslint --fix .
 	@files=$$(git ls-files '*.cpp' '*.h'); if [ -n "$$files" ]; then clang-format -i $$files; fi
 
+# the sound cues (web/sfx/ and presets/sound-config.json), rendered again
+# only when their script changes; `make build` renders them through CMake
+SFX_PRESET := web/presets/sound-config.json
+sfx: $(SFX_PRESET)
+$(SFX_PRESET): scripts/build-sfx.js $(wildcard scripts/sfx/*.js)
+	node scripts/build-sfx.js
+	@touch $@
+
 # the desktop program against a local game server (started when none answers)
 play: build
 	BUILD=$(BUILD) ./scripts/play
@@ -65,7 +73,7 @@ SERVER_ARGS ?=
 server: native
 	$(BUILD)/bin/zorvan-server $(SERVER_ARGS)
 
-serve: deps
+serve: deps sfx
 	@echo "Zorvan is served at http://127.0.0.1:$(PORT)/zorvan.html"
 	node scripts/serve.js web $(PORT)
 
