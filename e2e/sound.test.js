@@ -45,10 +45,12 @@ test('sound: settings, then select, moves, captures, turn calls and the win thro
   assert.equal(await page.textContent('#sfx-volume-value'), '50%');
   await page.click('#sfx-toggle');
   assert.equal(await page.textContent('#sfx-toggle'), 'OFF');
+  assert.equal(await page.getAttribute('#sfx-toggle', 'class'), 'menu-btn');
   assert.equal((await sfx()).enabled, false);
   assert.equal(await storage('relicor-sfx-enabled'), '0');
   await page.click('#sfx-toggle');
   assert.equal(await page.textContent('#sfx-toggle'), 'ON');
+  assert.equal(await page.getAttribute('#sfx-toggle', 'class'), 'menu-btn active');
   assert.equal(await storage('relicor-sfx-enabled'), '1');
   await page.locator('#sfx-volume').evaluate((el) => {
     el.value = '80';

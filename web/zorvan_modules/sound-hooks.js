@@ -103,7 +103,10 @@
     const label = doc.getElementById('sfx-volume-value');
     const show = () => {
       const percent = Math.round(sfx.volume * 100);
-      if (toggle) toggle.textContent = sfx.enabled ? 'ON' : 'OFF';
+      if (toggle) {
+        toggle.textContent = sfx.enabled ? 'ON' : 'OFF';
+        toggle.classList.toggle('active', sfx.enabled); // lit like the other switches
+      }
       if (slider && Number(slider.value) !== percent) slider.value = String(percent);
       if (label) label.textContent = percent + '%';
     };
