@@ -647,7 +647,10 @@
   // client (which tells the server), any other here.
   function leaveGameRoom() {
     const s = state();
-    if (s && s.isBotGame) botCall('leaveBotGame');
+    if (s && s.isBotGame) {
+      botCall('leaveBotGame');
+      call('ZorvanNet', 'send', { type: 'leave_game' }); // closes the bot room for its watchers
+    }
     if (s && (s.isMultiplayer || s.isSpectator) && has('ZorvanNet', 'backToLobby')) {
       call('ZorvanNet', 'backToLobby');
       return;
@@ -677,9 +680,11 @@
     if (!call('ZorvanSplash', 'showMainMenu')) call('ZorvanPlayScreens', 'showStartScreen');
   }
 
+  // A watcher's way out is the lobby it came from.
   function matchCompleteToMenu() {
+    const watching = !!(state() && state().isSpectator);
     leaveGameRoom();
-    showMainMenu();
+    if (!watching) showMainMenu();
   }
 
   // ---- switches ----

@@ -118,6 +118,7 @@
     // a resumed game in the middle of a match keeps the server's score
     Series.setFromServer({ gameNum: num(m.gameNum) ? m.gameNum : 1, winsP1: m.matchWinsP1, winsP2: m.matchWinsP2, draws: m.matchDraws });
     call('ZorvanOnlineOffers', 'resetForGame');
+    call('ZorvanChat', 'clearGameChat');
     call('ZorvanLobby', 'hide');
     const tag = root.document && root.document.getElementById('ranked-tag');
     if (tag) {
@@ -391,6 +392,7 @@
     Popups.closeAll();
     const tag = root.document && root.document.getElementById('ranked-tag');
     if (tag) tag.classList.add('hidden');
+    call('ZorvanSpectate', 'leaveRoom');
     call('ZorvanLobby', 'show');
     Net.refreshPresence();
   }
