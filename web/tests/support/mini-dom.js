@@ -4,7 +4,7 @@
 // setting innerHTML or outerHTML, or calling insertAdjacentHTML, throws, so a
 // test passing here shows that nothing reached HTML parsing.
 
-class Node {
+class FakeNode {
   constructor(doc) {
     this.ownerDocument = doc;
     this.childNodes = [];
@@ -68,7 +68,7 @@ class Node {
   }
 }
 
-class Text extends Node {
+class FakeText extends FakeNode {
   constructor(doc, text) {
     super(doc);
     this.data = String(text);
@@ -79,7 +79,7 @@ class Text extends Node {
   }
 }
 
-class Fragment extends Node {
+class Fragment extends FakeNode {
   get isFragment() {
     return true;
   }
@@ -89,7 +89,7 @@ function refuseMarkup() {
   throw new Error('markup refused: lines are built from text nodes');
 }
 
-class Element extends Node {
+class FakeElement extends FakeNode {
   constructor(doc, tag) {
     super(doc);
     this.tagName = tag.toUpperCase();
@@ -156,8 +156,8 @@ class Element extends Node {
 function createDocument(ids) {
   const doc = {
     readyState: 'complete',
-    createElement: (tag) => new Element(doc, tag),
-    createTextNode: (text) => new Text(doc, text),
+    createElement: (tag) => new FakeElement(doc, tag),
+    createTextNode: (text) => new FakeText(doc, text),
     createDocumentFragment: () => new Fragment(doc),
     getElementById: (id) => doc.byId[id] || null,
     querySelector: () => null,
@@ -165,9 +165,9 @@ function createDocument(ids) {
     addEventListener() {},
     byId: {},
   };
-  doc.body = new Element(doc, 'body');
+  doc.body = new FakeElement(doc, 'body');
   for (const [id, tag] of Object.entries(ids || {})) {
-    const el = new Element(doc, tag);
+    const el = new FakeElement(doc, tag);
     el.id = id;
     doc.byId[id] = el;
   }
