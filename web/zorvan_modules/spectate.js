@@ -152,7 +152,9 @@
     const p1 = str(names[0]);
     const p2 = str(names[1]);
     const bot = m.isBotGame === true;
-    const mode = MODES.includes(m.gameMode) ? m.gameMode : 'normal';
+    // a bot game keeps no server clock: only Speed's per-turn count shows
+    const given = MODES.includes(m.gameMode) ? m.gameMode : 'normal';
+    const mode = bot && given === 'clock' ? 'normal' : given;
     const length = num(m.matchLength) && m.matchLength > 0 ? Math.round(m.matchLength) : 1;
     const clockOn = mode === 'clock' && !bot;
     const budget = clockOn && num(m.clock) && m.clock > 0 ? m.clock * 1000 : 0;
