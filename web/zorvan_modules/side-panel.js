@@ -88,22 +88,22 @@
     compactOpen = !!on;
     const box = $('compact-panel');
     if (box) box.classList.toggle('open', compactOpen);
-    if (compactOpen) {
-      chatUnread(active === 'chat' && !collapsed ? false : chatUnreadShown());
+    if (compactOpen && narrow()) {
+      clearChatBadge();
       const log = $('game-chat-mobile');
       if (log) log.scrollTop = log.scrollHeight;
     }
   }
 
-  function chatUnreadShown() {
-    const b = doc().querySelector('[data-tab="chat"]');
-    return !!b && b.classList.contains('unread');
+  // Narrow screens show the compact panel instead of the side panel.
+  function narrow() {
+    return typeof root.matchMedia === 'function' && root.matchMedia('(max-width: 800px)').matches;
   }
 
   // A user's line while the chat is out of sight: the tab and the badge say so.
   function noteChatLine() {
     if (!doc()) return;
-    const seen = !collapsed && active === 'chat';
+    const seen = narrow() ? compactOpen : !collapsed && active === 'chat';
     if (seen) return;
     chatUnread(true);
     const badge = $('chat-badge');
@@ -214,6 +214,12 @@
     refreshPanel();
   }
 
+  // Log sentences and result texts name a side by its bar.
+  function sideName(side) {
+    const name = root.ZorvanPlayScreens && typeof root.ZorvanPlayScreens.barName === 'function' ? root.ZorvanPlayScreens.barName(side) : null;
+    return name || (side === 'player1' ? 'Player 1' : 'Player 2');
+  }
+
   const ZorvanSidePanel = {
     TABS, PIECE_CARDS, switchTab, openGameChat, noteChatLine, clearChatBadge, setCollapsed, refreshPanel, init,
     activeTab: () => active,
@@ -229,6 +235,7 @@
   };
   if (typeof UI.switchTab !== 'function') UI.switchTab = switchTab;
   if (typeof UI.openGameChat !== 'function') UI.openGameChat = openGameChat;
+  if (typeof UI.sideName !== 'function') UI.sideName = sideName;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanSidePanel;
 
   if (doc() && typeof root.document.addEventListener === 'function') {
