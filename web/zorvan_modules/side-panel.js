@@ -115,7 +115,7 @@
   function starterRow(s) {
     if (!s.starter) return null;
     if (!starterStamps.has(s)) starterStamps.set(s, Date.now());
-    const name = s.starterName || (s.starter === 'player1' ? 'Player 1' : 'Player 2');
+    const name = (s.starterName || (s.starter === 'player1' ? 'Player 1' : 'Player 2')).replace(/\s*\([^)]*\)\s*$/, '');
     const how = s.starterWonLast ? ' won the last game. ' : ' won the coin toss. ';
     return { time: starterStamps.get(s), n: '0.', text: name + how + name + ' goes first.', player: s.starter };
   }
