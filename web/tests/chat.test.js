@@ -11,7 +11,7 @@ const { createDocument } = require('./support/mini-dom.js');
 
 const WORDS = fs.readFileSync(path.join(__dirname, 'support', 'bad-words.txt'), 'utf8');
 const IDS = { 'lobby-chat': 'div', 'lobby-chat-input': 'input', 'game-chat': 'div', 'game-chat-input': 'input',
-  'game-chat-mobile': 'div', 'game-chat-input-mobile': 'input' };
+  'game-chat-mobile': 'div', 'game-chat-input-mobile': 'input', 'lobby-users': 'ul' };
 
 globalThis.location = { protocol: 'http:', host: 'localhost', search: '', reload() {} };
 globalThis.document = createDocument(IDS);
@@ -288,4 +288,26 @@ test('the in-game input in an online game waits for the relay; nick_ok renames t
   assert.equal(Net.ownName(), 'ada2');
   assert.equal(Net.getCurrentUser().name, 'ada2');
   assert.deepEqual(renamed, [['ada', 'ada2']]);
+});
+
+test('the user list: watch for a real game, watch beside challenge for a game against ADA', () => {
+  const watched = [];
+  Net.watchGame = (id, name) => watched.push([id, name]);
+  try {
+    sock.receive({ type: 'users', users: [{ name: 'ada' }, { name: 'bob', inGame: true, gameId: 4 },
+      { name: 'carl', inGame: true, gameKind: 'bot', gameId: 9 }, { name: 'dan' }, { name: 'eve', watching: true, gameId: 4 }] });
+    const rows = Object.fromEntries($('lobby-users').children.map((li) => [li.dataset.name, li]));
+    const actions = (name) => rows[name].descendants().filter((e) => e.tagName === 'BUTTON' && e.className.includes('user-action'))
+      .map((b) => b.title);
+    assert.deepEqual(actions('ada'), [], 'never on the own row');
+    assert.deepEqual(actions('bob'), ['watch']);
+    assert.deepEqual(actions('eve'), ['watch']);
+    assert.deepEqual(actions('carl'), ['watch', 'challenge']);
+    assert.deepEqual(actions('dan'), ['challenge']);
+    const watch = rows.carl.descendants().find((e) => e.title === 'watch');
+    watch.listeners.click[0]();
+    assert.deepEqual(watched, [[9, 'carl']]);
+  } finally {
+    delete Net.watchGame;
+  }
 });
