@@ -1,6 +1,7 @@
 'use strict';
 // ADA's background worker (a classic worker): runs the WebAssembly engine one
-// call at a time. "computeMove" is answered with "moveResult"; every engine
+// call at a time. "computeMove" is answered with "moveResult" and "rankMoves"
+// (a replay's analysis) with "rankResult"; every engine
 // fault becomes a null move, and an instance that faulted is dropped and a
 // fresh one built for the next request, never reused. "stopPonder" is
 // accepted and ignored: the engine does not think on the human's time.
@@ -106,17 +107,48 @@ async function computeMove(msg) {
   }
 }
 
+// Every root move of the side in `botRole` with its score from that side's
+// view, best first; null on any failure.
+async function rankMoves(msg) {
+  const instance = await getEngine();
+  if (!instance || typeof instance._rank_moves !== 'function') return null;
+  const request = { ...engineRequest(msg), type: 'rankMoves', humanMove: null };
+  let text;
+  try {
+    text = instance.ccall('rank_moves', 'string', ['string'], [JSON.stringify(request)]);
+  } catch (err) {
+    console.warn('[Bot] worker: engine fault while ranking: ' + (err && err.message));
+    if (engine === instance) engine = null;
+    return null;
+  }
+  try {
+    const result = JSON.parse(text);
+    return Array.isArray(result) ? result.filter((m) => m && typeof m === 'object' && typeof m.score === 'number') : null;
+  } catch (err) {
+    return null;
+  }
+}
+
+const ANSWERS = {
+  computeMove: async (msg) => ({ type: 'moveResult', move: await computeMove(msg), requestId: msg.requestId }),
+  rankMoves: async (msg) => ({ type: 'rankResult', moves: await rankMoves(msg), requestId: msg.requestId }),
+};
+const FAILED = {
+  computeMove: (msg) => ({ type: 'moveResult', move: null, requestId: msg.requestId }),
+  rankMoves: (msg) => ({ type: 'rankResult', moves: null, requestId: msg.requestId }),
+};
+
 onmessage = (e) => {
   const msg = e.data;
-  if (!msg || typeof msg !== 'object' || msg.type !== 'computeMove') return;
+  if (!msg || typeof msg !== 'object' || !Object.prototype.hasOwnProperty.call(ANSWERS, msg.type)) return;
   queue = queue.then(async () => {
-    let move = null;
+    let answer;
     try {
-      move = await computeMove(msg);
+      answer = await ANSWERS[msg.type](msg);
     } catch (err) {
-      move = null;
+      answer = FAILED[msg.type](msg);
     }
-    postMessage({ type: 'moveResult', move, requestId: msg.requestId });
+    postMessage(answer);
   });
 };
 

@@ -15,7 +15,7 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 5));
 // book: the opening book's text, or null for a missing file.
 function startWorker({ engine = {}, book = null, engineScriptMissing = false } = {}) {
   const posted = [];
-  const calls = { built: 0, requests: [], books: [], fetched: [] };
+  const calls = { built: 0, requests: [], ranked: [], books: [], fetched: [] };
   const sandbox = {
     console: { warn() {}, info() {}, log() {}, error() {} },
     // copied out of the sandbox, as a real worker's messages are
@@ -34,12 +34,17 @@ function startWorker({ engine = {}, book = null, engineScriptMissing = false } =
               calls.requests.push(JSON.parse(args[0]));
               return engine.computeMove ? engine.computeMove(args[0], calls.built) : JSON.stringify({ moveResult: MOVE });
             }
+            if (name === 'rank_moves') {
+              calls.ranked.push(JSON.parse(args[0]));
+              return engine.rankMoves ? engine.rankMoves(args[0]) : '[]';
+            }
             if (name === 'set_opening_book') calls.books.push(args[0]);
             return '{}';
           },
           _set_opening_book() {},
         };
         if (engine.hasComputeMove !== false) instance._compute_move = () => {};
+        if (engine.hasRankMoves !== false) instance._rank_moves = () => {};
         return instance;
       };
     },
@@ -77,6 +82,32 @@ test('the budget reaches the engine as it reads it: 0 is the level\'s default, a
     assert.equal(w.calls.requests[0].timeLimitMs, sent, 'timeLimitMs ' + given);
     assert.equal(w.calls.requests[0].humanMove, null);
   }
+});
+
+test('a rankMoves is answered with the engine\'s scored moves, and failures with null', async () => {
+  const RANKED = [{ type: 'move', from: 'r3-s0', to: 'r3-s1', capture: true, score: 40 },
+    { type: 'pass', from: 'r1-s0', to: 'r1-s1', which: 'both', score: -5 }];
+  const rank = request({ type: 'rankMoves', requestId: 9, timeLimitMs: 500 });
+  const cases = [
+    { name: 'scored moves', engine: { rankMoves: () => JSON.stringify(RANKED) }, moves: RANKED },
+    { name: 'entries without a score dropped', engine: { rankMoves: () => '[{"from":"a"},' + JSON.stringify(RANKED[0]) + ']' }, moves: [RANKED[0]] },
+    { name: 'a refused request', engine: { rankMoves: () => '{"error":"bad"}' }, moves: null },
+    { name: 'an unreadable answer', engine: { rankMoves: () => '[' }, moves: null },
+    { name: 'a trap', engine: { rankMoves: () => { throw new Error('RuntimeError: unreachable'); } }, moves: null },
+    { name: 'a build without rank_moves', engine: { hasRankMoves: false }, moves: null },
+  ];
+  for (const c of cases) {
+    const w = startWorker({ engine: c.engine });
+    await w.send(rank);
+    assert.deepEqual(w.posted, [{ type: 'rankResult', moves: c.moves, requestId: 9 }], c.name);
+  }
+  const w = startWorker({ engine: { rankMoves: () => JSON.stringify(RANKED) } });
+  await w.send(rank);
+  assert.deepEqual(w.calls.ranked[0], {
+    type: 'rankMoves', gameState: { turn: 'player2', pieces: {} }, botRole: 'player2', difficulty: 3,
+    requestId: 9, humanMove: null, timeLimitMs: 500,
+  });
+  assert.deepEqual(w.calls.requests, [], 'no move was asked for');
 });
 
 test('stopPonder and unknown messages get no answer', async () => {

@@ -54,6 +54,7 @@
   function startMatch(setup) {
     const o = setup && typeof setup === 'object' ? setup : {};
     const kind = KINDS.includes(o.kind) ? o.kind : 'local';
+    call('ZorvanReplay', 'endForNewGame');
     setGameKind(kind, o.ranked);
     S.botRole = 'player2';
     Series.setLastWinner(null); // a fresh match: nobody won the last game

@@ -538,6 +538,7 @@
     versionLabel, applyVersionTags, readGeneralConfig, applyGeneralConfig,
     generalSettings: () => ({ ...settings }),
     gameOn, loginRequired: () => loginRequired,
+    isReplayActive: () => !!(root.ZorvanReplay && root.ZorvanReplay.isActive()),
     _reconnectDelay: () => reconnectDelay,
     _resetForTests: resetForTests,
   };

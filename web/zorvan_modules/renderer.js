@@ -53,6 +53,7 @@
   // tutorial marks
   let tutorialHighlights = [];
   let tutorialOverlay = null;
+  let boardMarks = null; // painter of marks over the pieces (a replay's analysis arrows)
 
   // redraw loop
   let loopId = null;
@@ -595,6 +596,14 @@
     if (s.selectedPiece && !s.passingRelicor) drawMoveRings(ctx, s.captureTargets || []);
     if (api.debugMode && api.showLabels) drawDebugLabels(ctx);
     drawTutorialMarks(ctx);
+    if (boardMarks) {
+      try {
+        boardMarks(ctx, api);
+      } catch (err) {
+        console.error('[ZorvanRenderer] board marks failed', err);
+      }
+      ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    }
     paintPassMenu(s);
     const painter = options && options.painter;
     if (painter) {
@@ -675,6 +684,10 @@
     draw();
   }
 
+  function setBoardMarks(fn) {
+    boardMarks = typeof fn === 'function' ? fn : null;
+  }
+
   function setTutorialOverlay(o) {
     tutorialOverlay = o && typeof o === 'object' ? o : null;
     draw();
@@ -715,7 +728,7 @@
     getBoardPieceRadius: () => PieceDraw.baseSize(),
     passMenuHitTest: PassMenu.hitTest,
     passMenuRows: PassMenu.rows,
-    clearPassMenu, setTutorialHighlights, setTutorialOverlay, applyBoardConfig, applyGeneralConfig,
+    clearPassMenu, setTutorialHighlights, setTutorialOverlay, setBoardMarks, applyBoardConfig, applyGeneralConfig,
     applyFxBloom, releaseFxBloom: Bloom.release, resetGameLeftovers,
     loadAllSVGs: async () => {
       await Art.loadAllSVGs();

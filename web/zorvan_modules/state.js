@@ -160,6 +160,13 @@
     addLogEvent('Game ended with a draw', null, 'result');
   }
 
+  // A rebuilt position (a replay's jump) starts with an empty move list.
+  function clearMoveList() {
+    moveHistory = [];
+    moveNumber = 0;
+    refreshPanels();
+  }
+
   // ---- selection and pass mode ----
 
   function selectPiece(node) {
@@ -357,7 +364,7 @@
     FLAG_DEFAULTS, RESULT_PHRASES,
     newGameState, getState, executeMove, executePass, skipTurnDueToTimeout,
     selectPiece, deselectAll, startPassMode, cancelPassMode,
-    addMoveEntry, addLogEvent, moveSentence, passSentence, sideName, logResult, logDraw,
+    addMoveEntry, addLogEvent, clearMoveList, moveSentence, passSentence, sideName, logResult, logDraw,
     onMoveComplete, fireOnMoveComplete, onTurnChange, fireOnTurnChange,
     getMoveHistory: () => moveHistory,
     getMoveNumber: () => moveNumber,
