@@ -35,6 +35,8 @@
   }
 
   const chatRoom = (s) => !!s && !!(s.isMultiplayer || s.isSpectator || s.isBotGame);
+  // a replay has its own bar and analysis panel in the panel's place
+  const replaying = () => !!(root.ZorvanReplay && typeof root.ZorvanReplay.isActive === 'function' && root.ZorvanReplay.isActive());
 
   // ---- tabs and badge ----
 
@@ -181,7 +183,7 @@
     const d = doc();
     if (!d || !$('side-panel')) return;
     const s = state();
-    const on = gameOn(s);
+    const on = gameOn(s) && !replaying();
     d.body.classList.toggle('side-panel-on', on);
     $('side-panel').classList.toggle('hidden', !on);
     const compact = $('compact-panel');
