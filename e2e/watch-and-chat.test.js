@@ -163,11 +163,16 @@ test('a game against ADA watched live: its moves and its player\'s chat reach th
 
   await ada.page.click('#lobby-menu-btn');
   await ada.page.click('#entry-ada-easy');
-  await waitForTurn(ada.page, await ada.page.evaluate(() => globalThis.ZorvanState.getState().starter || 'player1'));
+  await ada.page.waitForFunction(() => {
+    const s = globalThis.ZorvanState.getState();
+    return s.isBotGame && !s.gameStartAnimPlaying;
+  }, null, { timeout: WAIT_MS });
 
   // a bot game's player has a watch button beside the challenge
-  await max.page.click(`[data-watch="${ada.name}"]`, { timeout: WAIT_MS });
-  assert.equal(await max.page.locator(`[data-challenge="${ada.name}"]`).count(), 0, 'the list is gone with the lobby');
+  await max.page.waitForSelector(`[data-watch="${ada.name}"]`, { timeout: WAIT_MS });
+  assert.equal(await max.page.locator(`[data-challenge="${ada.name}"]`).count(), 1);
+  await shot(max.page, 'lobby-watch-bot-game');
+  await max.page.click(`[data-watch="${ada.name}"]`);
   await max.page.waitForFunction(() => {
     const s = globalThis.ZorvanState.getState();
     return s.isSpectator && s.spectatedIsBotGame && !s.gameStartAnimPlaying;
@@ -184,9 +189,10 @@ test('a game against ADA watched live: its moves and its player\'s chat reach th
   // two moves of each side: the watcher's board matches the player's
   for (const [from, to] of [['r3-s8', 'r2-s8'], ['r5-s6', 'r4-s6']]) {
     await waitForTurn(ada.page, 'player1');
+    const before = await ada.page.evaluate(() => globalThis.ZorvanState.getMoveNumber());
     await clickNode(ada.page, from);
     await clickNode(ada.page, to);
-    await ada.page.waitForFunction(() => globalThis.ZorvanState.getState().turn === 'player2', null, { timeout: WAIT_MS });
+    await ada.page.waitForFunction((n) => globalThis.ZorvanState.getMoveNumber() > n, before, { timeout: WAIT_MS });
   }
   await waitForTurn(ada.page, 'player1');
   const want = await piecesOf(ada.page);
@@ -196,7 +202,8 @@ test('a game against ADA watched live: its moves and its player\'s chat reach th
 
   // the player surrenders and leaves: the watcher keeps the board and is told
   await ada.page.click('#end-game-btn');
-  await ada.page.click('#circle-screen button:text-is("Surrender")');
+  await ada.page.click('#circle-screen[data-screen="endgame"] button:text-is("Surrender")');
+  await ada.page.click('#circle-screen[data-screen="surrender"] button:text-is("Surrender")');
   await ada.page.waitForSelector('#circle-screen[data-screen="match-complete"].open', { timeout: WAIT_MS });
   await ada.page.click('#match-menu');
   await waitForLine(max.page, 'game-chat', 'adabot left the game');
