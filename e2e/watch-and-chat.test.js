@@ -185,6 +185,8 @@ test('a game against ADA watched live: its moves and its player\'s chat reach th
   await say(ada.page, '#game-chat-input', 'watch this');
   await waitForLine(ada.page, 'game-chat', '<adabot> watch this');
   await waitForLine(max.page, 'game-chat', '<adabot> watch this');
+  const echoes = await ada.page.evaluate(() => document.getElementById('game-chat').textContent.split('watch this').length - 1);
+  assert.equal(echoes, 1, 'the own line is shown once');
 
   // two moves of each side: the watcher's board matches the player's
   for (const [from, to] of [['r3-s8', 'r2-s8'], ['r5-s6', 'r4-s6']]) {
