@@ -174,7 +174,7 @@
       box.appendChild(gameLineEl(item));
       scrollToEnd(box);
     }
-    if (!item.system && !item.news) call('ZorvanSidePanel', 'noteChatLine');
+    call('ZorvanSidePanel', 'noteChatLine', !item.system && !item.news);
   }
 
   const addGameSystemLine = (text) => addGameChatMsg(SYSTEM, text);

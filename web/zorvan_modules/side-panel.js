@@ -102,14 +102,15 @@
     return typeof root.matchMedia === 'function' && root.matchMedia('(max-width: 800px)').matches;
   }
 
-  // A user's line while the chat is out of sight: the tab and the badge say so.
-  function noteChatLine() {
+  // A line while the chat is out of sight marks the tab; a user's line
+  // (not a system or news line) also raises the badge on the board.
+  function noteChatLine(fromUser) {
     if (!doc()) return;
     const seen = narrow() ? compactOpen : !collapsed && active === 'chat';
     if (seen) return;
     chatUnread(true);
     const badge = $('chat-badge');
-    if (badge) badge.classList.remove('hidden');
+    if (badge && fromUser !== false) badge.classList.remove('hidden');
   }
 
   // ---- the move list ----

@@ -153,6 +153,15 @@ class FakeElement extends FakeNode {
   }
 }
 
+const camel = (attr) => attr.replace(/^data-/, '').replace(/-([a-z])/g, (m, c) => c.toUpperCase());
+
+function matches(el, selector) {
+  const m = /^\[(data-[a-z-]+)(?:="([^"]*)")?\]$/.exec(selector);
+  if (!m) return false;
+  const v = el.dataset[camel(m[1])];
+  return m[2] === undefined ? v !== undefined : v === m[2];
+}
+
 function createDocument(ids) {
   const doc = {
     readyState: 'complete',
@@ -160,8 +169,9 @@ function createDocument(ids) {
     createTextNode: (text) => new FakeText(doc, text),
     createDocumentFragment: () => new Fragment(doc),
     getElementById: (id) => doc.byId[id] || null,
-    querySelector: () => null,
-    querySelectorAll: () => [],
+    // attribute selectors only: [data-x] or [data-x="v"], comma-separated
+    querySelectorAll: (selector) => doc.body.descendants().filter((e) => selector.split(',').some((one) => matches(e, one.trim()))),
+    querySelector: (selector) => doc.querySelectorAll(selector)[0] || null,
     addEventListener() {},
     byId: {},
   };
