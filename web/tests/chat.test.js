@@ -139,6 +139,8 @@ test('the lobby input: /nick, plain lines, emoji-only lines, and nothing without
   const rows = [
     ['/nick', []], ['/nick   ', []], ['/nick Zed ', [{ type: 'nick', name: 'Zed' }]],
     ['\u{1F600}\u{1F600}', null], ['hello \u{1F600} there', [{ type: 'chat', text: 'hello there', ts: 1_800_000_000_000 }]],
+    // at most 500 characters, counted as the server counts them
+    ['\u{1D4B3}'.repeat(600), [{ type: 'chat', text: '\u{1D4B3}'.repeat(500), ts: 1_800_000_000_000 }]],
   ];
   try {
     for (const [typed, sent] of rows) {

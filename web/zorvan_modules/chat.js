@@ -181,7 +181,8 @@
   // What typed text asks for: {kind: 'empty'} | {kind: 'nick', name} (name
   // may be empty) | {kind: 'help', arg} | {kind: 'say', text}.
   function parseInput(raw) {
-    const text = stripEmoji(typeof raw === 'string' ? raw.slice(0, MAX_INPUT) : '');
+    // the limit counts code points, as the server does
+    const text = stripEmoji(typeof raw === 'string' ? Array.from(raw).slice(0, MAX_INPUT).join('') : '');
     if (!text) return { kind: 'empty' };
     if (text.startsWith('/nick ') || text === '/nick') return { kind: 'nick', name: text.slice(5).trim() };
     if (text === '/help' || text.startsWith('/help ')) return { kind: 'help', arg: text.slice(5).trim() };
