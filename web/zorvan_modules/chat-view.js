@@ -186,14 +186,6 @@
     call('ZorvanSidePanel', 'clearChatBadge');
   }
 
-  // Names already drawn keep their mark; a redraw picks up bar changes.
-  function redrawGameChat() {
-    for (const box of gameLogs()) {
-      box.replaceChildren(...gameLines.map(gameLineEl));
-      scrollToEnd(box);
-    }
-  }
-
   // ---- sending ----
 
   const socketExists = () => !!Net.ws;
@@ -341,7 +333,7 @@
   }
 
   const ZorvanChat = {
-    IDS, addChatMsg, addGameChatMsg, addGameSystemLine, clearLobbyChat, clearGameChat, redrawGameChat, loadHistory,
+    IDS, addChatMsg, addGameChatMsg, addGameSystemLine, clearLobbyChat, clearGameChat, loadHistory,
     sendChat, sendGameChat, sendGameChatMobile, setWordList, loadWordList,
     wordCount: () => words.size,
     gameLines: () => gameLines.slice(),
