@@ -110,11 +110,13 @@
 
   // ---- the watchers' bar ----
 
-  function showWatchers(count) {
+  // The names go in the bar's tooltip, as text.
+  function showWatchers(count, names) {
     const bar = $('spectator-bar');
     if (!bar) return;
     const n = num(count) ? Math.max(0, Math.round(count)) : 0;
     bar.classList.toggle('hidden', n <= 0);
+    bar.title = Array.isArray(names) ? names.filter((x) => typeof x === 'string').map(Staff.staffDisplayName).join(', ') : '';
     const label = $('spectator-count');
     if (label) label.textContent = TEXTS.watchers(n);
   }
@@ -183,7 +185,7 @@
     setRankedTag(bot, ranked);
     call('ZorvanChat', 'clearGameChat');
     call('ZorvanSidePanel', 'switchTab', 'moves');
-    showWatchers(m.spectators);
+    showWatchers(m.spectators, m.spectatorNames);
     gameLine(TEXTS.watching(Staff.staffDisplayName(p1 || 'Player 1'), Staff.staffDisplayName(p2 || 'Player 2')));
 
     let end = { over: false };
@@ -214,7 +216,7 @@
   function onSpectatorCount(m) {
     const s = state();
     if (!s || !(s.isMultiplayer || s.isSpectator)) return;
-    showWatchers(m.count);
+    showWatchers(m.count, m.names);
     if (str(m.joined) && !isMe(m.joined) && !s.isSpectator) call('ZorvanSidePanel', 'switchTab', 'chat');
     if (str(m.left) && !isMe(m.left)) gameLine(TEXTS.stoppedWatching(Staff.staffDisplayName(str(m.left))));
   }
