@@ -41,13 +41,19 @@ const std::map<std::string, Hub::Handler, std::less<>>& Hub::handlers() {
         {"block_user", [](Hub& hub, Member& m, const Json& msg) { hub.changeBlock(m, msg, true); }},
         {"unblock_user",
          [](Hub& hub, Member& m, const Json& msg) { hub.changeBlock(m, msg, false); }},
+        {"chat", [](Hub& hub, Member& m, const Json& msg) { hub.chat(m, msg); }},
+        {"chat_clear", [](Hub& hub, Member& m, const Json&) { hub.clearChat(m); }},
+        {"game_chat", [](Hub& hub, Member& m, const Json& msg) { hub.gameChat(m, msg); }},
+        {"nick", [](Hub& hub, Member& m, const Json& msg) { hub.nick(m, msg); }},
     };
     static const bool gamesAdded = [] {
         // messages of a game in progress belong to its room
         for (const char* type :
              {"game_start_turn", "game_move", "game_pass", "game_skip_turn", "game_over",
               "surrender", "propose_draw", "accept_draw", "decline_draw", "retry", "retry_accept",
-              "retry_decline", "leave_game"}) {
+              "retry_decline", "leave_game", "watch_game", "leave_watch", "start_bot_game",
+              "bot_game_start_turn", "bot_game_move", "bot_game_pass", "bot_game_over",
+              "bot_game_retry"}) {
             table.emplace(type,
                           [](Hub& hub, Member& m, const Json& msg) { hub.forwardToRooms(m, msg); });
         }
@@ -88,6 +94,12 @@ bool Hub::online(std::int64_t accountId) const {
 
 void Hub::sendTo(std::int64_t accountId, const Json& message) {
     if (Member* m = memberOfAccount(accountId); m && m->joined) sendJson(*m, message);
+}
+
+std::optional<MatchPlayer> Hub::player(std::int64_t accountId) const {
+    const Member* m = memberOfAccount(accountId);
+    if (!m || !m->joined) return std::nullopt;
+    return MatchPlayer{accountId, m->name, 0, m->avatarId};
 }
 
 void Hub::forwardToMatchmaking(Member& m, const Json& message) {
@@ -172,6 +184,7 @@ void Hub::closed(std::uint64_t peerId) {
         if (owner != byAccount_.end() && owner->second == peerId) {
             byAccount_.erase(owner);
             leftLobby(m.accountId);
+            systemLine(m.name + " left the lobby");
         }
         logLine("ws", "left " + m.name);
         usersChanged();
@@ -180,6 +193,7 @@ void Hub::closed(std::uint64_t peerId) {
 }
 
 void Hub::shutdown() {
+    stopped_ = true;
     if (rooms_) rooms_->shutdown();
     for (auto& [id, m] : members_) m.peer->closeAfterSending(kCloseGoingAway, "server stopping");
 }
@@ -192,7 +206,7 @@ void Hub::sendError(Member& m, const std::string& text) {
     sendJson(m, Json{{"type", "error"}, {"text", text}});
 }
 
-void Hub::kick(Member& m, const std::string& reason) {
+void Hub::kick(Member& m, const std::string& reason, bool announce) {
     sendJson(m, Json{{"type", "kicked"}, {"reason", reason}});
     m.peer->closeAfterSending(kCloseKicked, "kicked");
     if (m.joined) {
@@ -200,6 +214,7 @@ void Hub::kick(Member& m, const std::string& reason) {
         if (owner != byAccount_.end() && owner->second == m.peer->id()) {
             byAccount_.erase(owner);
             leftLobby(m.accountId);
+            if (announce) systemLine(m.name + " left the lobby");
         }
         m.joined = false;
         usersChanged();
@@ -238,24 +253,22 @@ void Hub::join(Member& m) {
                 return;
             }
             const Account& account = lookup->session->account;
-            if (Member* older = memberOfAccount(account.id); older && older != m) {
-                kick(*older, "You signed in from another window.");
-            }
+            Member* older = memberOfAccount(account.id);
+            const bool arrived = !older || older == m;
+            if (older && older != m) kick(*older, "You signed in from another window.", false);
             m->joined = true;
             m->accountId = account.id;
             m->sessionId = lookup->session->sessionId;
             m->name = account.name;
+            m->avatarId = account.avatarId;
             m->staff = account.staff;
             byAccount_[account.id] = peerId;
             logLine("ws", "joined " + account.name);
             sendJson(
                 *m,
                 Json{{"type", "joined"}, {"name", account.name}, {"user", userRecord(account)}});
-            Json admins = Json::array(), supers = Json::array();
-            for (const auto& [name, role] : lookup->staff) {
-                (role == StaffRole::super ? supers : admins).push_back(name);
-            }
-            sendJson(*m, Json{{"type", "staff"}, {"admins", admins}, {"supers", supers}});
+            sendJson(*m, staffMessage(lookup->staff));
+            greet(*m, arrived);
             sendBlocks(account.id);
             usersChanged();
             if (m->inLobby) m->peer->send(usersMessage());
@@ -269,6 +282,7 @@ void Hub::presence(Member& m, const Json& message) {
     const bool entered = *inLobby && !m.inLobby;
     m.inLobby = *inLobby;
     if (entered && m.joined) m.peer->send(usersMessage());
+    if (*inLobby && m.joined && rooms_) rooms_->inLobby(m.accountId);
 }
 
 void Hub::changeBlock(Member& m, const Json& message, bool block) {
@@ -351,14 +365,20 @@ std::shared_ptr<const std::string> Hub::usersMessage() const {
     std::sort(online.begin(), online.end(),
               [](const Member* a, const Member* b) { return a->name < b->name; });
     for (const Member* m : online) {
-        std::optional<std::int64_t> game = rooms_ ? rooms_->gameOf(m->accountId) : std::nullopt;
+        std::optional<std::int64_t> game, bot, watched;
+        if (rooms_) {
+            game = rooms_->gameOf(m->accountId);
+            bot = game ? std::nullopt : rooms_->botGameOf(m->accountId);
+            watched = game || bot ? std::nullopt : rooms_->watchedGameOf(m->accountId);
+        }
+        const std::optional<std::int64_t> shown = game ? game : bot ? bot : watched;
         users.push_back({{"name", m->name},
                          {"isAdmin", m->staff == StaffRole::admin},
                          {"isSuper", m->staff == StaffRole::super},
-                         {"inGame", game.has_value()},
-                         {"watching", false},
-                         {"gameKind", game ? Json("online") : Json(nullptr)},
-                         {"gameId", game ? Json(*game) : Json(nullptr)},
+                         {"inGame", game || bot},
+                         {"watching", watched.has_value()},
+                         {"gameKind", game ? Json("online") : bot ? Json("bot") : Json(nullptr)},
+                         {"gameId", shown ? Json(*shown) : Json(nullptr)},
                          {"irc", false}});
     }
     return frame(Json{{"type", "users"}, {"users", users}});
@@ -392,9 +412,18 @@ void Hub::accountGone(std::int64_t accountId) {
     });
 }
 
-void Hub::accountChanged(std::int64_t) {
-    // nothing the lobby shows of an account changes yet (avatars are read
-    // from the account when a game starts)
+// The avatar is the one thing of an account that changes over HTTP and that
+// the lobby hands on (to the spectators of a bot game).
+void Hub::accountChanged(std::int64_t accountId) {
+    thread_.post([this, accountId] {
+        if (!memberOfAccount(accountId)) return;
+        auto account = std::make_shared<std::optional<Account>>();
+        thread_.blocking([this, account, accountId] { *account = store_.accountById(accountId); },
+                         [this, account, accountId] {
+                             Member* m = memberOfAccount(accountId);
+                             if (m && *account) m->avatarId = (*account)->avatarId;
+                         });
+    });
 }
 
 }  // namespace zorvan::server

@@ -8,10 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "chat/lobby_chat.h"
 #include "json_fields.h"
 #include "lobby/play_rooms.h"
 #include "lobby/socket_peer.h"
@@ -34,11 +36,17 @@ class Hub final : public SessionNotices, public PlayerLinks {
     // The live games; until set, game messages are ignored.
     void setRooms(PlayRooms* rooms) { rooms_ = rooms; }
     void setMatchmaking(Matchmaking* matchmaking) { matchmaking_ = matchmaking; }
+    // The chat; until set, chat messages are ignored.
+    void setChat(LobbyChat* chat) { chat_ = chat; }
+    // Re-reads the staff roster now and then: an operator's grant in another
+    // process reaches every socket.
+    void startStaffWatch();
     // The joined account of that lower-case name.
     std::optional<std::int64_t> onlineAccountNamed(const std::string& name) const;
 
     // PlayerLinks
     bool online(std::int64_t accountId) const override;
+    std::optional<MatchPlayer> player(std::int64_t accountId) const override;
     void sendTo(std::int64_t accountId, const Json& message) override;
     void playingChanged() override { usersChanged(); }
 
@@ -66,6 +74,7 @@ class Hub final : public SessionNotices, public PlayerLinks {
         std::int64_t accountId = 0;
         std::int64_t sessionId = 0;
         std::string name;
+        std::optional<std::string> avatarId;
         StaffRole staff = StaffRole::none;
         double tokens = 0;
         std::int64_t refilledAt = 0;
@@ -78,10 +87,28 @@ class Hub final : public SessionNotices, public PlayerLinks {
     void presence(Member& member, const Json& message);
     void changeBlock(Member& member, const Json& message, bool block);
 
+    // chat (hub_chat.cpp)
+    void chat(Member& member, const Json& message);
+    void gameChat(Member& member, const Json& message);
+    void clearChat(Member& member);
+    void staffKick(Member& member, const std::string& targetName);
+    void nick(Member& member, const Json& message);
+    void renamed(std::int64_t accountId, const std::string& oldName, const std::string& newName);
+    void greet(Member& member, bool arrived);
+    void systemLine(const std::string& text);
+    void sendToJoined(const Json& message);
+
+    // staff roster (hub_staff.cpp)
+    Json staffMessage(const std::vector<std::pair<std::string, StaffRole>>& roster) const;
+    void rereadStaff();
+    void applyRoster(std::vector<std::pair<std::string, StaffRole>> roster);
+
     bool withinRate(Member& member);
     void sendJson(Member& member, const Json& message);
     void sendError(Member& member, const std::string& text);
-    void kick(Member& member, const std::string& reason);
+    // `announce`: the lobby hears that the account left (not when a newer
+    // socket of the same account took over).
+    void kick(Member& member, const std::string& reason, bool announce = true);
     Member* member(std::uint64_t peerId);
     Member* memberOfAccount(std::int64_t accountId);
     const Member* memberOfAccount(std::int64_t accountId) const;
@@ -101,6 +128,11 @@ class Hub final : public SessionNotices, public PlayerLinks {
     bool usersPushPending_ = false;
     PlayRooms* rooms_ = nullptr;
     Matchmaking* matchmaking_ = nullptr;
+    LobbyChat* chat_ = nullptr;
+    std::vector<std::pair<std::string, StaffRole>> roster_;  // as last read
+    std::map<std::int64_t, std::int64_t> lastRenameAt_;
+    std::set<std::int64_t> renaming_;
+    bool stopped_ = false;
 };
 
 }  // namespace zorvan::server

@@ -34,9 +34,17 @@ class PlayRooms {
     virtual void startMatch(const MatchSetup& setup) = 0;
     // The account's live game (for the user list and "busy" checks).
     virtual std::optional<std::int64_t> gameOf(std::int64_t accountId) const = 0;
+    // The game the account watches, and the bot game it plays (user list).
+    virtual std::optional<std::int64_t> watchedGameOf(std::int64_t) const { return std::nullopt; }
+    virtual std::optional<std::int64_t> botGameOf(std::int64_t) const { return std::nullopt; }
     // A game message from a joined account (game_*, surrender, draws,
-    // retries, leave_game).
+    // retries, leave_game, watching and bot-game relays).
     virtual void received(std::int64_t accountId, const std::string& type, const Json& message) = 0;
+    // A checked game_chat line for the room the account plays or watches;
+    // false when it is in none.
+    virtual bool gameChat(std::int64_t, const Json&) { return false; }
+    // The account says it is back in the lobby with no game of any kind on.
+    virtual void inLobby(std::int64_t) {}
     // After `joined` went out: a player with a live game is resumed into it.
     virtual void joined(std::int64_t accountId) = 0;
     // The account's socket closed (or was replaced): the grace window opens.
@@ -49,6 +57,8 @@ class PlayerLinks {
   public:
     virtual ~PlayerLinks() = default;
     virtual bool online(std::int64_t accountId) const = 0;
+    // The joined account's name and avatar (its rating is not kept here).
+    virtual std::optional<MatchPlayer> player(std::int64_t) const { return std::nullopt; }
     // Dropped when the account has no joined socket.
     virtual void sendTo(std::int64_t accountId, const Json& message) = 0;
     // The user list shows who plays; called when that changes.

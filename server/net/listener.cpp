@@ -398,6 +398,16 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
         store, lobbyThread, hub,
         [&hub](const std::string& name) { return hub.onlineAccountNamed(name); }, presets);
     hub.setMatchmaking(&matchmaking);
+    LobbyChat chat(
+        store, lobbyThread,
+        [&files](const std::string& urlPath) -> std::optional<std::string> {
+            std::optional<StaticFile> file = files.find(urlPath);
+            return file ? std::optional(file->path) : std::nullopt;
+        },
+        [] { return nowMs(); });
+    chat.load();
+    hub.setChat(&chat);
+    hub.startStaffWatch();
     LobbyPlayClock playClock(lobbyThread);
     StoreLedger ledger(store, lobbyThread);
     Rooms rooms(hub, playClock, ledger, playSettingsFor(presets));

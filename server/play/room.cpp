@@ -33,7 +33,8 @@ Room::Room(RoomDeps deps, const MatchSetup& setup)
       mode_(setup.gameMode),
       clockSec_(setup.clockSec),
       matchLength_(std::max(1, setup.matchLength)),
-      ranked_(setup.ranked) {
+      ranked_(setup.ranked),
+      spectators_(d_.links) {
     const bool swap = d_.random(2) == 1;
     seats_[0].player = swap ? setup.second : setup.first;
     seats_[1].player = swap ? setup.first : setup.second;
@@ -41,7 +42,8 @@ Room::Room(RoomDeps deps, const MatchSetup& setup)
     matchKey_ = std::to_string(d_.clock.nowMs()) + "-" + std::to_string(d_.random(1u << 30));
 }
 
-Room::Room(RoomDeps deps, const RestoredGame& restored) : d_(std::move(deps)), restored_(true) {
+Room::Room(RoomDeps deps, const RestoredGame& restored)
+    : d_(std::move(deps)), restored_(true), spectators_(d_.links) {
     const GameRecord& g = restored.game.record;
     const GameProgress& p = restored.game.progress;
     seats_[0].player = restored.player1;
@@ -113,7 +115,7 @@ void Room::start() {
     }
     newGame(starter_, [this] {
         for (int i = 0; i < 2; ++i) send(i, gameStart(i));
-        sendBoth(Json{{"type", "game_start_turn"}, {"starter", sideName(starter_)}});
+        sendEveryone(Json{{"type", "game_start_turn"}, {"starter", sideName(starter_)}});
         startTurn(d_.settings.startGraceMs);
         d_.links.playingChanged();
     });
@@ -132,24 +134,40 @@ int Room::seatOf(std::int64_t accountId) const {
 // waits behind it, in order: no player hears of a move that a crash could
 // still take back.
 void Room::send(int seat, const Json& message) {
+    held([this, seat, message] {
+        if (!seats_[seat].gone) d_.links.sendTo(seats_[seat].player.accountId, message);
+    });
+}
+
+void Room::held(std::function<void()> delivery) {
     if (unstored_ > 0) {
-        held_.emplace_back(seat, message);
+        held_.push_back(std::move(delivery));
         return;
     }
-    if (!seats_[seat].gone) d_.links.sendTo(seats_[seat].player.accountId, message);
+    delivery();
 }
 
 void Room::releaseHeld() {
-    std::deque<std::pair<int, Json>> held;
+    std::deque<std::function<void()>> held;
     held.swap(held_);
-    for (auto& [seat, message] : held) {
-        if (!seats_[seat].gone) d_.links.sendTo(seats_[seat].player.accountId, message);
-    }
+    for (auto& delivery : held) delivery();
 }
 
 void Room::sendBoth(const Json& message) {
     send(0, message);
     send(1, message);
+}
+
+// The spectators are taken as they are now: one who comes later gets the
+// moves so far in its watch_start, not again from this queue.
+void Room::sendWatchers(const Json& message) {
+    if (spectators_.count() == 0) return;
+    held([this, ids = spectators_.ids(), message] { spectators_.sendTo(ids, message); });
+}
+
+void Room::sendEveryone(const Json& message) {
+    sendBoth(message);
+    sendWatchers(message);
 }
 
 void Room::refuse(int seat, const std::string& text) {
@@ -213,17 +231,7 @@ Json Room::gameStart(int seat) const {
 Json Room::gameResume(int seat) const {
     Json message = gameStart(seat);
     message["type"] = "game_resume";
-    Json history = Json::array();
-    for (const MoveRow& row : history_) {
-        Json entry{{"type", row.type}, {"player", row.player}};
-        if (row.type != "skip") {
-            entry["from"] = row.from;
-            entry["to"] = row.to;
-        }
-        if (row.type == "pass") entry["which"] = row.which;
-        history.push_back(std::move(entry));
-    }
-    message["moveHistory"] = std::move(history);
+    message["moveHistory"] = moveHistoryJson(history_);
     message["currentTurn"] = sideName(turn());
     message["starter"] = sideName(starter_);
     return message;
@@ -262,6 +270,7 @@ void Room::newGame(int starter, std::function<void()> onStored) {
                 Json{{"type", "error"}, {"text", "The game could not be started. Try again."}});
             phase_ = Phase::over;
             for (Seat& seat : seats_) seat.gone = true;
+            watchedGameEnded();
             d_.links.playingChanged();
             return;
         }
@@ -303,7 +312,7 @@ void Room::flagFell() {
     turnTimer_ = 0;
     const int side = turn();
     stopTurn();
-    sendBoth(clockUpdate());
+    sendEveryone(clockUpdate());
     if (remaining_[side] > 0) {
         startTurn(0);  // the timer woke early
         return;
@@ -339,8 +348,11 @@ void Room::move(int seat, const Json& message) {
     const std::int64_t elapsed = stopTurn();
     board_.applyMove(*from, *to);
     record({"move", *from, *to, "", sideName(seat), elapsed});
-    send(1 - seat, Json{{"type", "game_move"}, {"from", *from}, {"to", *to}});
-    if (clockGame()) sendBoth(clockUpdate());
+    const Json relayed{
+        {"type", "game_move"}, {"from", *from}, {"to", *to}, {"player", sideName(seat)}};
+    send(1 - seat, relayed);
+    sendWatchers(relayed);
+    if (clockGame()) sendEveryone(clockUpdate());
     if (const auto decided = board_.outcome()) {
         return endGame(static_cast<int>(decided->winner), decided->reason);
     }
@@ -363,8 +375,14 @@ void Room::pass(int seat, const Json& message) {
     const std::int64_t elapsed = stopTurn();
     board_.applyPass(*from, *to, which);
     record({"pass", *from, *to, which, sideName(seat), elapsed});
-    send(1 - seat, Json{{"type", "game_pass"}, {"from", *from}, {"to", *to}, {"which", which}});
-    if (clockGame()) sendBoth(clockUpdate());
+    const Json relayed{{"type", "game_pass"},
+                       {"from", *from},
+                       {"to", *to},
+                       {"which", which},
+                       {"player", sideName(seat)}};
+    send(1 - seat, relayed);
+    sendWatchers(relayed);
+    if (clockGame()) sendEveryone(clockUpdate());
     if (const auto decided = board_.outcome()) {
         return endGame(static_cast<int>(decided->winner), decided->reason);
     }
@@ -375,7 +393,7 @@ void Room::skip(int seat) {
     const std::int64_t elapsed = stopTurn();
     board_.skip();
     record({"skip", "", "", "", sideName(seat), elapsed});
-    sendBoth(Json{{"type", "game_skip_turn"}, {"player", sideName(seat)}});
+    sendEveryone(Json{{"type", "game_skip_turn"}, {"player", sideName(seat)}});
     startTurn(0);
 }
 
@@ -428,9 +446,11 @@ void Room::surrender(int seat, const Json& message) {
     if (auto claimed = textField(message, "winner"); claimed && *claimed != sideName(1 - seat)) {
         logLine("play", "game " + std::to_string(gameId_) + ": a surrender named the wrong winner");
     }
-    send(1 - seat, Json{{"type", "opponent_surrendered"},
-                        {"surrenderer", seats_[seat].player.name},
-                        {"scope", scope}});
+    const Json surrendered{{"type", "opponent_surrendered"},
+                           {"surrenderer", seats_[seat].player.name},
+                           {"scope", scope}};
+    send(1 - seat, surrendered);
+    sendWatchers(surrendered);
     endGame(1 - seat, "surrender", scope == "match");
     keepZaan(message);
 }
@@ -502,7 +522,7 @@ void Room::leave(int seat) {
         phase_ = Phase::over;
     }
     d_.clock.cancel(seats_[seat].grace);
-    seats_[seat].gone = true;
+    seatGone(seat);
     if (retryBy_ >= 0) retryBy_ = -1;
     send(1 - seat, Json{{"type", "opponent_left"}});
     d_.links.playingChanged();
@@ -521,7 +541,7 @@ void Room::graceRanOut(int seat) {
         nextGameTimer_ = 0;
         phase_ = Phase::over;
     }
-    seats_[seat].gone = true;
+    seatGone(seat);
     d_.links.playingChanged();
 }
 
@@ -537,6 +557,7 @@ void Room::abandon() {
         d_.clock.cancel(seat.grace);
         seat.gone = true;
     }
+    watchedGameEnded();
     d_.links.playingChanged();
 }
 
@@ -606,8 +627,9 @@ void Room::endGame(int winner, const std::string& reason, bool wholeMatch) {
 
 void Room::announceEnd(Json over, bool complete) {
     d_.ledger.saveProgress(gameId_, progress());
-    sendBoth(over);
+    sendEveryone(over);
     if (complete) {
+        watchedGameEnded();
         d_.links.playingChanged();
         return;
     }
@@ -621,7 +643,8 @@ void Room::nextGame() {
     ++gameNum_;
     const int starter = lastGameWinner_ >= 0 ? lastGameWinner_ : 1 - starter_;
     newGame(starter, [this] {
-        sendBoth(Json{{"type", "match_next_game"},
+        d_.links.playingChanged();  // the user list shows the new game's id
+        sendEveryone(Json{{"type", "match_next_game"},
                       {"gameId", gameId_},
                       {"gameNum", gameNum_},
                       {"matchLength", matchLength_},
@@ -643,8 +666,9 @@ void Room::rematch() {
     lastGameWinner_ = -1;
     matchKey_ = std::to_string(d_.clock.nowMs()) + "-" + std::to_string(d_.random(1u << 30));
     const int starter = lastWinner_ >= 0 ? lastWinner_ : 0;
+    endedSent_ = false;
     newGame(starter, [this] {
-        sendBoth(
+        sendEveryone(
             Json{{"type", "retry_start"},
                  {"gameId", gameId_},
                  {"lastWinner", lastWinner_ >= 0 ? Json(sideName(lastWinner_)) : Json(nullptr)},
@@ -656,6 +680,74 @@ void Room::rematch() {
         startTurn(d_.settings.startGraceMs);
         d_.links.playingChanged();
     });
+}
+
+// ------------------------------------------------------------ spectators
+
+bool Room::running() const {
+    return (phase_ == Phase::playing || phase_ == Phase::between) && !closed();
+}
+
+void Room::seatGone(int seat) {
+    seats_[seat].gone = true;
+    sendWatchers(
+        Json{{"type", "player_left"}, {"role", sideName(seat)}, {"name", seats_[seat].player.name}});
+    if (closed()) watchedGameEnded();
+}
+
+void Room::watchedGameEnded() {
+    if (endedSent_) return;
+    endedSent_ = true;
+    sendWatchers(Json{{"type", "watched_game_ended"}});
+}
+
+// The spectator's board is built from this: the history from the first
+// mover, each side's clock as it stood when the running turn began, and when
+// that turn began on the server's clock.
+Json Room::watchStart() const {
+    const bool timed = clockGame();
+    return Json{{"type", "watch_start"},
+                {"gameId", gameId_},
+                {"names", Json::array({seats_[0].player.name, seats_[1].player.name})},
+                {"spectators", spectators_.count()},
+                {"spectatorNames", spectators_.names()},
+                {"started", phase_ != Phase::starting},
+                {"starter", sideName(starter_)},
+                {"moveHistory", moveHistoryJson(history_)},
+                {"gameMode", mode_},
+                {"isBotGame", false},
+                {"isRanked", ranked_},
+                {"matchLength", matchLength_},
+                {"gameNum", gameNum_},
+                {"matchWinsP1", wins_[0]},
+                {"matchWinsP2", wins_[1]},
+                {"matchDraws", draws_},
+                {"clock", clockSec_},
+                {"p1RemainingMs", timed ? remaining_[0] : 0},
+                {"p2RemainingMs", timed ? remaining_[1] : 0},
+                {"turnStartedAt", counting_ ? turnStartedAt_ : 0},
+                {"serverNow", d_.clock.nowMs()},
+                {"currentTurn", sideName(turn())},
+                {"player1Id", seats_[0].player.accountId},
+                {"player2Id", seats_[1].player.accountId},
+                {"player1AvatarId", avatarJson(seats_[0].player.avatarId)},
+                {"player2AvatarId", avatarJson(seats_[1].player.avatarId)}};
+}
+
+void Room::addSpectator(std::int64_t accountId, const std::string& name) {
+    spectators_.add(accountId, name);
+    held([this, accountId, start = watchStart()] { d_.links.sendTo(accountId, start); });
+    sendEveryone(spectators_.countMessage(name));
+}
+
+void Room::removeSpectator(std::int64_t accountId) {
+    const std::string name = spectators_.nameOf(accountId);
+    if (!spectators_.remove(accountId)) return;
+    sendEveryone(spectators_.countMessage({}, name));
+}
+
+void Room::chat(std::int64_t, const Json& line) {
+    sendEveryone(line);
 }
 
 // ------------------------------------------------------------ entry points
@@ -705,7 +797,7 @@ void Room::joined(std::int64_t accountId) {
         send(1 - seat, Json{{"type", "opponent_reconnected"}});
     }
     startTurn(0);
-    if (clockGame()) sendBoth(clockUpdate());
+    if (clockGame()) sendEveryone(clockUpdate());
 }
 
 void Room::left(std::int64_t accountId) {

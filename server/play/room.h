@@ -18,6 +18,7 @@
 #include "play/game_ledger.h"
 #include "play/play_clock.h"
 #include "play/play_settings.h"
+#include "play/spectators.h"
 
 namespace zorvan::server {
 
@@ -32,14 +33,14 @@ struct RoomDeps {
     RandomBelow random;
 };
 
-class Room {
+class Room final : public Watchable {
   public:
     // A new match: the room draws the sides and the first mover.
     Room(RoomDeps deps, const MatchSetup& setup);
     // A game picked up after a restart; both players are away until they
     // reconnect, each with a grace window.
     Room(RoomDeps deps, const RestoredGame& restored);
-    ~Room();
+    ~Room() override;
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
 
@@ -59,6 +60,13 @@ class Room {
     // Both players have left: the room can go.
     bool closed() const { return seats_[0].gone && seats_[1].gone; }
 
+    // Watchable
+    std::int64_t currentGameId() const override { return gameId_; }
+    bool running() const override;
+    void addSpectator(std::int64_t accountId, const std::string& name) override;
+    void removeSpectator(std::int64_t accountId) override;
+    void chat(std::int64_t fromAccount, const Json& line) override;
+
   private:
     void releaseHeld();
     enum class Phase { starting, playing, between, over };
@@ -74,6 +82,14 @@ class Room {
     int seatOf(std::int64_t accountId) const;
     void send(int seat, const Json& message);
     void sendBoth(const Json& message);
+    // to every spectator (as they are now), in order with the players' messages
+    void sendWatchers(const Json& message);
+    void sendEveryone(const Json& message);
+    void held(std::function<void()> delivery);
+    // The seat leaves the room for good; its spectators hear of it.
+    void seatGone(int seat);
+    void watchedGameEnded();
+    Json watchStart() const;
     void refuse(int seat, const std::string& text);
 
     bool clockGame() const { return mode_ == "clock" && clockSec_ > 0; }
@@ -119,7 +135,7 @@ class Room {
     RoomDeps d_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // messages waiting for an accepted action to be written
-    std::deque<std::pair<int, Json>> held_;
+    std::deque<std::function<void()>> held_;
     int unstored_ = 0;
     Seat seats_[2];  // player1, player2
     std::string mode_;
@@ -136,6 +152,8 @@ class Room {
     int lastResultGame_ = 0;
     std::int64_t lastResultId_ = 0;  // the stored game it ended
     bool zaanKept_ = false;
+    Spectators spectators_;
+    bool endedSent_ = false;  // the spectators were told the match is over
 
     std::int64_t gameId_ = 0;
     GameBoard board_;

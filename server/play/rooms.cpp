@@ -34,6 +34,7 @@ Room* Rooms::roomOf(std::int64_t accountId) const {
 void Rooms::tidy() {
     for (auto it = rooms_.begin(); it != rooms_.end();) {
         if (it->second->closed()) {
+            forgetWatchersOf(it->second.get());
             it = rooms_.erase(it);
         } else {
             ++it;
@@ -58,6 +59,7 @@ void Rooms::tidyRoomOf(std::int64_t accountId) {
     }
     if (!room->second->closed()) return;
     const std::uint64_t id = room->first;
+    forgetWatchersOf(room->second.get());
     rooms_.erase(room);
     for (auto it = byAccount_.begin(); it != byAccount_.end();) {
         it = it->second == id ? byAccount_.erase(it) : std::next(it);
@@ -109,9 +111,12 @@ void Rooms::startMatch(const MatchSetup& setup) {
         }
         return;
     }
-    // a player still sitting in a finished room leaves it for the new match
+    // a player still sitting in a finished room leaves it for the new match,
+    // and stops watching or playing the bot
     for (std::int64_t id : {a, b}) {
         if (Room* old = roomOf(id)) old->received(id, "leave_game", Json::object());
+        stopWatching(id);
+        closeBotRoom(id);
     }
     open(std::make_unique<Room>(deps(), setup), a, b);
 }
@@ -122,6 +127,15 @@ std::optional<std::int64_t> Rooms::gameOf(std::int64_t accountId) const {
 }
 
 void Rooms::received(std::int64_t accountId, const std::string& type, const Json& message) {
+    if (stopping_) return;
+    if (type == "watch_game") return watch(accountId, message);
+    if (type == "leave_watch") return stopWatching(accountId);
+    if (type == "start_bot_game") return startBotGame(accountId);
+    if (type.starts_with("bot_game_")) {
+        if (BotRoom* bot = botRoomOf(accountId)) bot->received(type, message);
+        return;
+    }
+    if (type == "leave_game") closeBotRoom(accountId);
     Room* room = roomOf(accountId);
     if (!room) {
         if (type == "game_move" || type == "game_pass" || type == "surrender" ||
@@ -140,6 +154,8 @@ void Rooms::joined(std::int64_t accountId) {
 
 void Rooms::left(std::int64_t accountId) {
     if (stopping_) return;
+    stopWatching(accountId);
+    closeBotRoom(accountId);
     if (Room* room = roomOf(accountId)) room->left(accountId);
     tidyRoomOf(accountId);
 }

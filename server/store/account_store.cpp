@@ -164,6 +164,28 @@ std::vector<std::pair<std::string, StaffRole>> SqlStore::staffRoster() {
     });
 }
 
+RenameResult SqlStore::renameAccount(std::int64_t id, const std::string& newName) {
+    auto taken = [&] {
+        std::optional<Account> holder = accountByName(newName);
+        return holder && holder->id != id;
+    };
+    if (taken()) return RenameResult::nameTaken;
+    try {
+        return withSession([&](soci::session& sql) {
+            const long long key = id;
+            soci::statement st =
+                (sql.prepare << "UPDATE accounts SET name = :n WHERE id = :i", soci::use(newName),
+                 soci::use(key));
+            st.execute(true);
+            return st.get_affected_rows() > 0 ? RenameResult::renamed : RenameResult::noAccount;
+        });
+    } catch (const StoreError&) {
+        // lost a race with a registration or rename to the same name
+        if (taken()) return RenameResult::nameTaken;
+        throw;
+    }
+}
+
 void SqlStore::deleteAccount(std::int64_t id) {
     withSession([&](soci::session& sql) {
         const long long key = id;
@@ -174,6 +196,7 @@ void SqlStore::deleteAccount(std::int64_t id) {
         sql << "DELETE FROM blocks WHERE blocker_id = :i OR blocked_id = :i2", soci::use(key),
             soci::use(key);
         sql << "DELETE FROM rating_history WHERE account_id = :i", soci::use(key);
+        sql << "DELETE FROM chat_messages WHERE account_id = :i", soci::use(key);
         sql << "UPDATE games SET player1_id = NULL WHERE player1_id = :i", soci::use(key);
         sql << "UPDATE games SET player2_id = NULL WHERE player2_id = :i", soci::use(key);
         sql << "DELETE FROM accounts WHERE id = :i", soci::use(key);

@@ -315,8 +315,9 @@ std::vector<GameSummary> SqlStore::recentGames(int limit) {
         std::vector<GameSummary> games;
         GameFields f;
         auto query = (sql.prepare << std::string("SELECT ") + kGameColumns +
-                                         " FROM games g WHERE g.kind <> 'local' AND "
-                                         "g.ended_at IS NOT NULL ORDER BY g.ended_at DESC, "
+                                         " FROM games g WHERE g.kind = 'online' AND "
+                                         "g.ranked = 1 AND g.ended_at IS NOT NULL AND "
+                                         "g.end_reason <> 'abandoned' ORDER BY g.ended_at DESC, "
                                          "g.id DESC LIMIT :n",
                       soci::use(limit));
         f.bind(query);

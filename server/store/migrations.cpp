@@ -78,6 +78,15 @@ const std::vector<Migration>& migrations() {
              "ALTER TABLE games ADD COLUMN match_key TEXT NOT NULL DEFAULT ''",
              "CREATE INDEX games_unfinished ON games(kind, ended_at)",
          }},
+        // the lobby chat's history; a deleted account's lines go with it
+        {3,
+         {
+             "CREATE TABLE chat_messages (id {ID}, "
+             "account_id BIGINT REFERENCES accounts(id) ON DELETE CASCADE, "
+             "author TEXT NOT NULL, text TEXT NOT NULL, sent_at BIGINT NOT NULL, "
+             "posted_at BIGINT NOT NULL)",
+             "CREATE INDEX chat_messages_posted ON chat_messages(posted_at)",
+         }},
     };
     return all;
 }

@@ -31,7 +31,13 @@ class SqlStore final : public Store {
     void setAvatar(std::int64_t id, const std::string& avatarId) override;
     bool setStaffRole(const std::string& name, StaffRole role) override;
     std::vector<std::pair<std::string, StaffRole>> staffRoster() override;
+    RenameResult renameAccount(std::int64_t id, const std::string& newName) override;
     void deleteAccount(std::int64_t id) override;
+
+    void addChatLine(std::int64_t accountId, const StoredChatLine& line,
+                     std::int64_t postedAt) override;
+    std::vector<StoredChatLine> recentChat(int limit) override;
+    void clearChat(std::int64_t postedAt) override;
 
     std::int64_t createSession(std::int64_t accountId, const std::string& tokenHash,
                                std::int64_t now, std::int64_t expiresAt) override;

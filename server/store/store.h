@@ -51,6 +51,13 @@ struct NewAccount {
 };
 
 enum class CreateResult { created, nameTaken, emailTaken };
+enum class RenameResult { renamed, nameTaken, noAccount };
+
+// One stored lobby chat line.
+struct StoredChatLine {
+    std::string author, text;
+    std::int64_t sentAt = 0;  // the sender's stamp, kept within bounds
+};
 
 struct SessionMatch {
     std::int64_t sessionId = 0;
@@ -148,6 +155,8 @@ class Store {
     virtual void setAvatar(std::int64_t id, const std::string& avatarId) = 0;
     virtual bool setStaffRole(const std::string& name, StaffRole role) = 0;
     virtual std::vector<std::pair<std::string, StaffRole>> staffRoster() = 0;
+    // Gives the account a new (lower-case) name; stored games keep the old one.
+    virtual RenameResult renameAccount(std::int64_t id, const std::string& newName) = 0;
     // Removes the account with its sessions, tokens, blocks and rating
     // history; stored games keep the name as played.
     virtual void deleteAccount(std::int64_t id) = 0;
@@ -181,6 +190,14 @@ class Store {
     // every account that blocked this one or that this one blocked
     virtual std::vector<std::int64_t> blockedEitherWay(std::int64_t accountId) = 0;
 
+    // lobby chat
+    virtual void addChatLine(std::int64_t accountId, const StoredChatLine& line,
+                             std::int64_t postedAt) = 0;
+    // The newest `limit` lines, oldest first.
+    virtual std::vector<StoredChatLine> recentChat(int limit) = 0;
+    // Deletes every line posted up to `postedAt`.
+    virtual void clearChat(std::int64_t postedAt) = 0;
+
     // statistics
     virtual AccountStats statsFor(std::int64_t accountId) = 0;
     virtual std::vector<RatingPoint> ratingHistory(std::int64_t accountId) = 0;
@@ -205,6 +222,7 @@ class Store {
     // in one transaction.
     virtual void recordRatings(std::int64_t gameId, const RatingResult& a, const RatingResult& b,
                                std::int64_t playedAt) = 0;
+    // Finished ranked games with a result, newest first (the replay browser).
     virtual std::vector<GameSummary> recentGames(int limit) = 0;
     virtual std::optional<GameRecord> game(std::int64_t gameId) = 0;
     virtual std::vector<MoveRow> moves(std::int64_t gameId) = 0;

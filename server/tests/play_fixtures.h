@@ -68,6 +68,10 @@ class FakeLinks final : public PlayerLinks {
     int playingChanges = 0;
 
     bool online(std::int64_t accountId) const override { return !offline.count(accountId); }
+    std::optional<MatchPlayer> player(std::int64_t accountId) const override {
+        if (offline.count(accountId)) return std::nullopt;
+        return MatchPlayer{accountId, "user" + std::to_string(accountId), 0, std::nullopt};
+    }
     void sendTo(std::int64_t accountId, const Json& message) override {
         inbox[accountId].push_back(message);
     }

@@ -619,5 +619,59 @@ TEST(PlaySettingsPreset, TakesTheServersKeys) {
     EXPECT_EQ(s.graceMs, 30000);
 }
 
+// A spectator who comes in mid-game gets the game so far and the clock as the
+// running turn found it, then every action with its side; players leaving
+// are announced, and the end of the match once.
+TEST_F(Play, ASpectatorFollowsTheGameFromWhereItStands) {
+    constexpr std::int64_t EVE = 5;
+    open("clock", 300);
+    const Json watch{{"type", "watch_game"}, {"gameId", links.last(ANN, "game_start")["gameId"]}};
+    ASSERT_TRUE(play(ANN, firstMove(mirror, zorvan::Side::Player1)));
+    clock.advance(4000);
+    send(EVE, watch);
+    const Json start = links.last(EVE, "watch_start");
+    ASSERT_FALSE(start.is_null());
+    EXPECT_EQ(start["names"], Json::array({"ann", "bo"}));
+    EXPECT_EQ(start["started"], true);
+    EXPECT_EQ(start["starter"], "player1");
+    ASSERT_EQ(start["moveHistory"].size(), 1u);
+    EXPECT_EQ(start["moveHistory"][0]["player"], "player1");
+    EXPECT_EQ(start["currentTurn"], "player2");
+    EXPECT_EQ(start["p2RemainingMs"], 300000) << "the budget the running turn started from";
+    EXPECT_EQ(start["serverNow"].get<std::int64_t>() - start["turnStartedAt"].get<std::int64_t>(),
+              4000);
+    EXPECT_EQ(start["player2AvatarId"], "fox");
+    for (std::int64_t player : {ANN, BO}) {
+        EXPECT_EQ(links.last(player, "spectator_count")["count"], 1);
+        EXPECT_EQ(links.last(player, "spectator_count")["joined"], "user5");
+    }
+
+    ASSERT_TRUE(play(BO, firstMove(mirror, zorvan::Side::Player2)));
+    EXPECT_EQ(links.last(EVE, "game_move")["player"], "player2");
+    EXPECT_EQ(links.last(EVE, "clock_update")["currentTurn"], "player1");
+
+    send(ANN, watch);
+    EXPECT_EQ(links.last(ANN, "error")["text"], "You cannot watch while you play.");
+
+    send(ANN, {{"type", "leave_game"}});
+    EXPECT_EQ(links.last(EVE, "game_over")["winner"], "player2");
+    EXPECT_EQ(links.last(EVE, "player_left")["role"], "player1");
+    EXPECT_EQ(links.last(EVE, "player_left")["name"], "ann");
+    EXPECT_EQ(rooms->watchedGameOf(EVE), watch["gameId"].get<std::int64_t>()) << "still watching";
+    send(BO, {{"type", "leave_game"}});
+    EXPECT_EQ(links.of(EVE, "watched_game_ended").size(), 1u);
+    EXPECT_FALSE(rooms->watchedGameOf(EVE)) << "the room is gone";
+}
+
+TEST_F(Play, WatchingNeedsARunningGame) {
+    constexpr std::int64_t EVE = 5;
+    open();
+    for (const Json& id : {Json(999), Json("1"), Json(nullptr), Json(1.5)}) {
+        send(EVE, {{"type", "watch_game"}, {"gameId", id}});
+        EXPECT_EQ(links.last(EVE, "error")["text"], "That game is not running.") << id;
+    }
+    EXPECT_TRUE(links.of(EVE, "watch_start").empty());
+}
+
 }  // namespace
 }  // namespace zorvan::server

@@ -1,6 +1,7 @@
 'use strict';
 // Making accounts and signed-in clients for tests.
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const { HttpClient, GameSocket } = require('./client.js');
 
 let made = 0;
@@ -56,4 +57,14 @@ async function joinLobby(server, token) {
   return socket;
 }
 
-module.exports = { uniqueName, newAccount, register, login, signUp, bearerClient, joinLobby };
+// Makes the account staff as an operator would: `zorvan-server admin grant`
+// in a process of its own, on the server's data folder and database.
+function grantStaff(server, name, role) {
+  const at = server.args.indexOf('--db');
+  const db = at >= 0 ? ['--db', server.args[at + 1]] : [];
+  const result = spawnSync(server.commandLine[0], ['admin', 'grant', name, role, '--data', server.dataDir, ...db],
+    { encoding: 'utf8' });
+  assert.equal(result.status, 0, `admin grant ${name} ${role}: ${result.stderr}`);
+}
+
+module.exports = { uniqueName, newAccount, register, login, signUp, bearerClient, joinLobby, grantStaff };
