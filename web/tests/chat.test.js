@@ -60,6 +60,14 @@ test('the word list loads once from the preset file with the build version, in l
   assert.deepEqual([...T.parseWordList(WORDS)].sort(), ['ass', 'fuck', 'shit']);
 });
 
+test('the shipped word list reads as 91 words and censors the disguised forms', () => {
+  const shipped = T.parseWordList(fs.readFileSync(path.join(__dirname, '..', 'presets', 'bad-words.txt'), 'utf8'));
+  assert.equal(shipped.size, 91);
+  for (const [input, shown] of [['sh1t', '****'], ['@ss', '***'], ['f-u-c-k', '*******'], ['assassin', 'assassin']]) {
+    assert.equal(T.censor(input, shipped), shown, input);
+  }
+});
+
 test('the word filter: whole runs, case-insensitive, disguises mapped back, the length kept', () => {
   const words = T.parseWordList(WORDS);
   const rows = [
