@@ -105,6 +105,7 @@ test('two players chat and play a rated game while a third watches from the user
   await eve.page.click('[data-tab="chat"]');
   await say(eve.page, '#game-chat-input', 'go go go');
   for (const p of [ada, bob]) await waitForLine(p.page, 'game-chat', '<evewatch> go go go');
+  await shot(ada.page, 'player-with-watcher');
 
   const play = async (side, from, to) => {
     const { page } = roles[side];
