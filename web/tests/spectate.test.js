@@ -104,6 +104,11 @@ test('the watcher\'s room: flags, bars, tag, watchers, the line naming both play
   // the shared handlers move the watched board
   sock.receive({ type: 'game_move', from: 'r3-s0', to: 'r2-s0' });
   assert.equal(S.getState().pieces['r2-s0'].player, 'player2');
+  // the relayed mover sets the side to move: a missed skip does not flip the turns
+  sock.receive({ type: 'game_move', from: 'r4-s7', to: 'r3-s6', player: 'player1' });
+  sock.receive({ type: 'game_move', from: 'r3-s6', to: 'r2-s6', player: 'player1' }); // player 2's turn ran out unseen
+  assert.equal(S.getState().pieces['r2-s6'].player, 'player1');
+  assert.equal(S.getState().turn, 'player2');
   // the board takes no clicks
   C.handleBoardClick(0, 0);
   assert.equal(S.getState().selectedPiece, null);

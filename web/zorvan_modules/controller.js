@@ -280,12 +280,19 @@
     return true;
   }
 
+  // The relayed mover's side, when the server names it, is the side to move
+  // when the action applies (a watcher may have missed a skipped turn).
+  function takeMover(player) {
+    if (player === 'player1' || player === 'player2') state().turn = player;
+  }
+
   // An opponent's action relayed by the online match.
-  function receiveMove(from, to) {
+  function receiveMove(from, to, player) {
     enqueue({
       kind: 'move', fid: from, tid: to,
       apply: () => {
         if (state().gameOver || !state().pieces[from]) return;
+        takeMover(player);
         S.executeMove(from, to);
         afterApplied();
       },
@@ -293,12 +300,13 @@
     });
   }
 
-  function receivePass(from, to, which) {
+  function receivePass(from, to, which, player) {
     const w = which === 'p1' || which === 'p2' ? which : 'both';
     enqueue({
       kind: 'pass', fid: from, tid: to, which: w,
       apply: () => {
         if (state().gameOver || !state().pieces[from]) return;
+        takeMover(player);
         S.executePass(from, to, w);
         afterApplied();
       },

@@ -415,10 +415,10 @@
   });
   const validNode = (v) => typeof v === 'string' && v.length > 0 && v.length < 16;
   Net.onMessage('game_move', (m) => {
-    if (online() && validNode(m.from) && validNode(m.to)) call('ZorvanController', 'receiveMove', m.from, m.to);
+    if (online() && validNode(m.from) && validNode(m.to)) call('ZorvanController', 'receiveMove', m.from, m.to, m.player);
   });
   Net.onMessage('game_pass', (m) => {
-    if (online() && validNode(m.from) && validNode(m.to)) call('ZorvanController', 'receivePass', m.from, m.to, m.which);
+    if (online() && validNode(m.from) && validNode(m.to)) call('ZorvanController', 'receivePass', m.from, m.to, m.which, m.player);
   });
   Net.onMessage('game_skip_turn', (m) => {
     if (online() && !state().gameOver && isSide(m.player)) call('ZorvanController', 'receiveSkip', m.player);
