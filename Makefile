@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all deps build native wasm sfx test test-cpp test-node test-server test-browser lint format \
-        play server serve bench bench-server bench-games bench-think fuzz clean
+        play server serve bench bench-server bench-games bench-think bench-analysis fuzz clean
 
 all: build
 
@@ -100,6 +100,11 @@ THINK_CALLS ?= 200,200,60,30
 bench-think: build
 	$(BUILD)/bin/zorvan-engine timing --budgets $(THINK_BUDGETS) --calls $(THINK_CALLS)
 	node engine/bench/budget_bench.js $(BUILD) $(THINK_BUDGETS) $(THINK_CALLS)
+
+# ADA's review of a replayed 80-ply game, every position ranked in
+# WebAssembly as the page's analysis worker does (about 40 s)
+bench-analysis: build
+	node scripts/bench-analysis.js
 
 # libFuzzer on every engine call, for FUZZ_SECONDS, built with clang in its
 # own folder; new inputs go to build-fuzz/corpus, the seeds stay as they are.

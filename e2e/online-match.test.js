@@ -227,7 +227,7 @@ test('a player whose connection drops sees the lobby, then resumes the running g
   // the reconnection brings ada back into the same game, rebuilt from its history
   await ada.page.waitForFunction(() => {
     const s = globalThis.ZorvanState.getState();
-    return s.isMultiplayer && !s.gameStartAnimPlaying && globalThis.ZorvanState.getMoveHistory().some((e) => /resuming game/.test(e.text));
+    return s.isMultiplayer && !s.gameStartAnimPlaying && /Reconnected \u2014 resuming game/.test(document.getElementById('game-chat').textContent);
   }, null, { timeout: GAME_WAIT_MS });
   const resumed = await gameOf(ada.page);
   assert.equal(resumed.turn, second);

@@ -78,10 +78,9 @@ void LobbyChat::remember(std::int64_t accountId, const ChatLine& line) {
     history_.push_back(stored);
     while (history_.size() > kChatHistoryLines) history_.pop_front();
     const std::int64_t postedAt = now_();
-    thread_.blocking([this, accountId, stored, postedAt] {
-        store_.addChatLine(accountId, stored, postedAt);
-    },
-                     [] {});
+    thread_.blocking(
+        [this, accountId, stored, postedAt] { store_.addChatLine(accountId, stored, postedAt); },
+        [] {});
 }
 
 void LobbyChat::clear() {
@@ -110,10 +109,10 @@ std::vector<Json> LobbyChat::newsMessages() {
         news_.clear();
         if (std::optional<Json> config = parseObject(generalPreset_.text())) {
             auto it = config->find("news");
-            const Json list = it == config->end()  ? Json::array()
-                              : it->is_array()     ? *it
-                              : it->is_string()    ? Json::array({*it})
-                                                   : Json::array();
+            const Json list = it == config->end() ? Json::array()
+                              : it->is_array()    ? *it
+                              : it->is_string()   ? Json::array({*it})
+                                                  : Json::array();
             for (const Json& item : list) {
                 if (!item.is_string()) continue;
                 std::string text;

@@ -9,8 +9,8 @@ namespace {
 constexpr std::string_view kRightQuote = "\xE2\x80\x99";
 
 bool asciiRunChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '@' || c == '$' || c == '*' || c == '.' || c == '_' || c == '\'' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '@' ||
+           c == '$' || c == '*' || c == '.' || c == '_' || c == '\'' || c == '-';
 }
 
 // The length in bytes of the run character at `at`, or 0 when there is none.

@@ -49,9 +49,10 @@ const std::map<std::string, Hub::Handler, std::less<>>& Hub::handlers() {
     static const bool gamesAdded = [] {
         // messages of a game in progress belong to its room
         for (const char* type :
-             {"game_start_turn", "game_move", "game_pass", "game_skip_turn", "game_over",
-              "surrender", "propose_draw", "accept_draw", "decline_draw", "retry", "retry_accept",
-              "retry_decline", "leave_game", "watch_game", "leave_watch", "start_bot_game",
+             {"game_start_turn",     "game_move",     "game_pass",     "game_skip_turn",
+              "game_over",           "surrender",     "propose_draw",  "accept_draw",
+              "decline_draw",        "retry",         "retry_accept",  "retry_decline",
+              "leave_game",          "watch_game",    "leave_watch",   "start_bot_game",
               "bot_game_start_turn", "bot_game_move", "bot_game_pass", "bot_game_over",
               "bot_game_retry"}) {
             table.emplace(type,
@@ -377,7 +378,9 @@ std::shared_ptr<const std::string> Hub::usersMessage() const {
                          {"isSuper", m->staff == StaffRole::super},
                          {"inGame", game || bot},
                          {"watching", watched.has_value()},
-                         {"gameKind", game ? Json("online") : bot ? Json("bot") : Json(nullptr)},
+                         {"gameKind", game  ? Json("online")
+                                      : bot ? Json("bot")
+                                            : Json(nullptr)},
                          {"gameId", shown ? Json(*shown) : Json(nullptr)},
                          {"irc", false}});
     }

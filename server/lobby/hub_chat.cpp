@@ -79,8 +79,8 @@ void Hub::clearChat(Member& m) {
 void Hub::staffKick(Member& m, const std::string& targetName) {
     if (!isStaff(m.staff)) return sendError(m, "Only staff can do that.");
     const std::string name = lowerAscii(targetName);
-    const std::optional<std::int64_t> target = isNameShape(name) ? onlineAccountNamed(name)
-                                                                 : std::nullopt;
+    const std::optional<std::int64_t> target =
+        isNameShape(name) ? onlineAccountNamed(name) : std::nullopt;
     if (!target) return sendError(m, "No such player is online.");
     if (*target == m.accountId) return sendError(m, "You cannot kick yourself.");
     Member* victim = memberOfAccount(*target);

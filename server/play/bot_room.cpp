@@ -34,8 +34,8 @@ bool BotRoom::received(const std::string& type, const Json& message) {
     if (type == "bot_game_over") accepted = reportedOver(message);
     if (type == "bot_game_retry") accepted = retry(message);
     if (!accepted) {
-        logLine("bot", "game " + std::to_string(gameId_) + ": ignored " + type + " from " +
-                           player_.name);
+        logLine("bot",
+                "game " + std::to_string(gameId_) + ": ignored " + type + " from " + player_.name);
     }
     return accepted;
 }
@@ -86,11 +86,8 @@ bool BotRoom::pass(const Json& message) {
     board_.applyPass(*from, *to, which);
     const std::string player = sideName(static_cast<int>(side));
     history_.push_back({"pass", *from, *to, which, player, 0});
-    spectators_.sendAll(Json{{"type", "game_pass"},
-                             {"from", *from},
-                             {"to", *to},
-                             {"which", which},
-                             {"player", player}});
+    spectators_.sendAll(Json{
+        {"type", "game_pass"}, {"from", *from}, {"to", *to}, {"which", which}, {"player", player}});
     if (const auto decided = board_.outcome()) {
         finish(static_cast<int>(decided->winner), decided->reason);
     }

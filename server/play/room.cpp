@@ -645,15 +645,15 @@ void Room::nextGame() {
     newGame(starter, [this] {
         d_.links.playingChanged();  // the user list shows the new game's id
         sendEveryone(Json{{"type", "match_next_game"},
-                      {"gameId", gameId_},
-                      {"gameNum", gameNum_},
-                      {"matchLength", matchLength_},
-                      {"matchWinsP1", wins_[0]},
-                      {"matchWinsP2", wins_[1]},
-                      {"matchDraws", draws_},
-                      {"starter", sideName(starter_)},
-                      {"p1RemainingMs", remaining_[0]},
-                      {"p2RemainingMs", remaining_[1]}});
+                          {"gameId", gameId_},
+                          {"gameNum", gameNum_},
+                          {"matchLength", matchLength_},
+                          {"matchWinsP1", wins_[0]},
+                          {"matchWinsP2", wins_[1]},
+                          {"matchDraws", draws_},
+                          {"starter", sideName(starter_)},
+                          {"p1RemainingMs", remaining_[0]},
+                          {"p2RemainingMs", remaining_[1]}});
         startTurn(d_.settings.startGraceMs);
     });
 }
@@ -690,8 +690,8 @@ bool Room::running() const {
 
 void Room::seatGone(int seat) {
     seats_[seat].gone = true;
-    sendWatchers(
-        Json{{"type", "player_left"}, {"role", sideName(seat)}, {"name", seats_[seat].player.name}});
+    sendWatchers(Json{
+        {"type", "player_left"}, {"role", sideName(seat)}, {"name", seats_[seat].player.name}});
     if (closed()) watchedGameEnded();
 }
 

@@ -60,7 +60,8 @@ void Rooms::watch(std::int64_t accountId, const Json& message) {
     const std::optional<long long> gameId = integerField(message, "gameId");
     Watchable* target = gameId ? watchableGame(*gameId) : nullptr;
     if (!target) return refuse(accountId, "That game is not running.");
-    if (target == botRoomOf(accountId)) return refuse(accountId, "You cannot watch while you play.");
+    if (target == botRoomOf(accountId))
+        return refuse(accountId, "You cannot watch while you play.");
     const std::optional<MatchPlayer> me = links_.player(accountId);
     closeBotRoom(accountId);
     leaveFinishedRoom(accountId);
@@ -89,8 +90,8 @@ void Rooms::startBotGame(std::int64_t accountId) {
     leaveFinishedRoom(accountId);
     stopWatching(accountId);
     const std::int64_t gameId = nextBotGame_++;
-    botRooms_[accountId] =
-        std::make_unique<BotRoom>(links_, [this] { return clock_.nowMs(); }, gameId, *me);
+    botRooms_[accountId] = std::make_unique<BotRoom>(
+        links_, [this] { return clock_.nowMs(); }, gameId, *me);
     links_.sendTo(accountId, Json{{"type", "bot_game_registered"}, {"gameId", gameId}});
     logLine("bot", me->name + " started bot game " + std::to_string(gameId));
     links_.playingChanged();

@@ -173,9 +173,8 @@ RenameResult SqlStore::renameAccount(std::int64_t id, const std::string& newName
     try {
         return withSession([&](soci::session& sql) {
             const long long key = id;
-            soci::statement st =
-                (sql.prepare << "UPDATE accounts SET name = :n WHERE id = :i", soci::use(newName),
-                 soci::use(key));
+            soci::statement st = (sql.prepare << "UPDATE accounts SET name = :n WHERE id = :i",
+                                  soci::use(newName), soci::use(key));
             st.execute(true);
             return st.get_affected_rows() > 0 ? RenameResult::renamed : RenameResult::noAccount;
         });

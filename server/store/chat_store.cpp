@@ -21,10 +21,10 @@ std::vector<StoredChatLine> SqlStore::recentChat(int limit) {
         std::vector<StoredChatLine> lines;
         StoredChatLine line;
         long long sent = 0;
-        soci::statement st = (sql.prepare << "SELECT author, text, sent_at FROM chat_messages "
-                                             "ORDER BY id DESC LIMIT :n",
-                              soci::into(line.author), soci::into(line.text), soci::into(sent),
-                              soci::use(limit));
+        soci::statement st =
+            (sql.prepare << "SELECT author, text, sent_at FROM chat_messages "
+                            "ORDER BY id DESC LIMIT :n",
+             soci::into(line.author), soci::into(line.text), soci::into(sent), soci::use(limit));
         st.execute();
         while (st.fetch()) {
             line.sentAt = sent;

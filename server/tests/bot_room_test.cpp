@@ -81,11 +81,13 @@ TEST_F(BotRelay, RelaysLegalActionsAndIgnoresTheRest) {
         Json message;
     };
     const Case ignored[] = {
-        {"out of turn", {{"type", "bot_game_move"}, {"from", from}, {"to", to}, {"player", "player1"}}},
+        {"out of turn",
+         {{"type", "bot_game_move"}, {"from", from}, {"to", to}, {"player", "player1"}}},
         {"from an empty node", {{"type", "bot_game_move"}, {"from", "r2-s3"}, {"to", "r1-s3"}}},
         {"not a node", {{"type", "bot_game_move"}, {"from", "r9-s99"}, {"to", to}}},
         {"wrong field types", {{"type", "bot_game_move"}, {"from", 5}, {"to", Json::array()}}},
-        {"a pass of a ship without a Relicor", {{"type", "bot_game_pass"}, {"from", from}, {"to", to}}},
+        {"a pass of a ship without a Relicor",
+         {{"type", "bot_game_pass"}, {"from", from}, {"to", to}}},
         {"an unknown Relicor choice",
          {{"type", "bot_game_pass"}, {"from", from}, {"to", to}, {"which", 3}}},
         {"a retry of a live game", {{"type", "bot_game_retry"}, {"starter", "player1"}}},

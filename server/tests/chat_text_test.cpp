@@ -23,7 +23,9 @@ TEST(ChatText, TrimsAndCountsCharactersNotBytes) {
         {"  hello  ", ChatTextVerdict::ok, "hello"},
         {"   \t\n ", ChatTextVerdict::empty, ""},
         {"", ChatTextVerdict::empty, ""},
-        {"a\tb\x01" "c", ChatTextVerdict::ok, "a b c"},
+        {"a\tb\x01"
+         "c",
+         ChatTextVerdict::ok, "a b c"},
         {times("x", 500), ChatTextVerdict::ok, times("x", 500)},
         {times("x", 501), ChatTextVerdict::tooLong, ""},
         {times("\xC3\xA9", 500), ChatTextVerdict::ok, times("\xC3\xA9", 500)},  // 1000 bytes

@@ -515,6 +515,7 @@
     ensureWorker();
     startHeartbeat();
     relay({ type: 'start_bot_game', gameMode: 'normal' });
+    call('ZorvanChat', 'clearGameChat'); // a new room, a new chat
     MatchStart.startMatch({
       kind: 'bot',
       gameMode: o.format === 'speed' ? 'speed' : o.timerSec > 0 ? 'turnClock' : 'normal',

@@ -152,15 +152,17 @@
     return true;
   }
 
-  // The server's figures: both remaining times, the count re-anchored now.
-  function setServerClock(p1Ms, p2Ms, currentTurn) {
+  // The server's figures: both remaining times, the count re-anchored now,
+  // or `sinceMs` ago when the side to move has already been counting (a
+  // watcher joining in the middle of a turn).
+  function setServerClock(p1Ms, p2Ms, currentTurn, sinceMs) {
     const take = (v, side) => {
       if (typeof v === 'number' && Number.isFinite(v)) classic.remaining[side] = Math.max(0, v);
     };
     take(p1Ms, 'player1');
     take(p2Ms, 'player2');
     if (currentTurn === 'player1' || currentTurn === 'player2') classic.lastSide = currentTurn;
-    classic.anchor = now();
+    classic.anchor = now() - (typeof sinceMs === 'number' && sinceMs > 0 ? sinceMs : 0);
     classic.frozenAt = 0;
     render();
   }

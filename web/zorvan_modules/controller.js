@@ -282,12 +282,19 @@
     return true;
   }
 
+  // The relayed mover's side, when the server names it, is the side to move
+  // when the action applies (a watcher may have missed a skipped turn).
+  function takeMover(player) {
+    if (player === 'player1' || player === 'player2') state().turn = player;
+  }
+
   // An opponent's action relayed by the online match.
-  function receiveMove(from, to) {
+  function receiveMove(from, to, player) {
     enqueue({
       kind: 'move', fid: from, tid: to,
       apply: () => {
         if (state().gameOver || !state().pieces[from]) return;
+        takeMover(player);
         S.executeMove(from, to);
         afterApplied();
       },
@@ -295,12 +302,13 @@
     });
   }
 
-  function receivePass(from, to, which) {
+  function receivePass(from, to, which, player) {
     const w = which === 'p1' || which === 'p2' ? which : 'both';
     enqueue({
       kind: 'pass', fid: from, tid: to, which: w,
       apply: () => {
         if (state().gameOver || !state().pieces[from]) return;
+        takeMover(player);
         S.executePass(from, to, w);
         afterApplied();
       },
@@ -665,7 +673,10 @@
   // client (which tells the server), any other here.
   function leaveGameRoom() {
     const s = state();
-    if (s && s.isBotGame) botCall('leaveBotGame');
+    if (s && s.isBotGame) {
+      botCall('leaveBotGame');
+      call('ZorvanNet', 'send', { type: 'leave_game' }); // closes the bot room for its watchers
+    }
     if (s && (s.isMultiplayer || s.isSpectator) && has('ZorvanNet', 'backToLobby')) {
       call('ZorvanNet', 'backToLobby');
       return;
@@ -695,9 +706,11 @@
     if (!call('ZorvanSplash', 'showMainMenu')) call('ZorvanPlayScreens', 'showStartScreen');
   }
 
+  // A watcher's way out is the lobby it came from.
   function matchCompleteToMenu() {
+    const watching = !!(state() && state().isSpectator);
     leaveGameRoom();
-    showMainMenu();
+    if (!watching) showMainMenu();
   }
 
   // ---- switches ----

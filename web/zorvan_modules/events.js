@@ -4,6 +4,7 @@
 // others.
 (function (root) {
   const listeners = new Map();
+  let held = null; // events kept back while a position is rebuilt silently
 
   function on(event, listener) {
     if (typeof listener !== 'function') return () => {};
@@ -20,6 +21,10 @@
   }
 
   function emit(event, data) {
+    if (held) {
+      held.push({ event, data });
+      return;
+    }
     const list = listeners.get(event);
     if (!list || list.length === 0) return;
     // a listener may remove itself (or others) while we walk the list
@@ -32,7 +37,21 @@
     }
   }
 
-  const ZorvanEvents = { on, off, emit };
+  // Runs fn with every event held back (no listener hears them) and returns
+  // the held events in order: a spectator's history is applied this way.
+  function silently(fn) {
+    const outer = held;
+    held = [];
+    const mine = held;
+    try {
+      fn();
+    } finally {
+      held = outer;
+    }
+    return mine;
+  }
+
+  const ZorvanEvents = { on, off, emit, silently };
   root.ZorvanEvents = ZorvanEvents;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanEvents;
 })(globalThis);

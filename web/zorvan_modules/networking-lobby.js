@@ -117,30 +117,48 @@
     return li;
   }
 
-  // A user in a real game can be watched (once watching exists); a free
-  // one challenged, unless this player is in an online game or a block
-  // stands either way. A client-run bot game counts as free.
-  function userAction(u) {
-    const d = doc();
-    const inRealGame = (u.inGame && u.gameKind !== 'bot') || u.watching;
-    const btn = d.createElement('button');
+  function actionButton(glyph, title) {
+    const btn = doc().createElement('button');
     btn.type = 'button';
     btn.className = 'menu-btn user-action';
-    if (inRealGame) {
-      if (u.gameId === undefined || u.gameId === null || !(root.ZorvanNet && typeof root.ZorvanNet.watchGame === 'function')) return null;
-      btn.textContent = '\u{1F441}';
-      btn.title = 'watch';
-      btn.addEventListener('click', () => call('ZorvanNet', 'watchGame', u.gameId, u.name));
-      return btn;
-    }
+    btn.textContent = glyph;
+    btn.title = title;
+    return btn;
+  }
+
+  function watchButton(u) {
+    const watchable = u.gameId !== undefined && u.gameId !== null && root.ZorvanNet && typeof root.ZorvanNet.watchGame === 'function';
+    if (!watchable) return null;
+    const btn = actionButton('\u{1F441}', 'watch');
+    btn.dataset.watch = u.name;
+    btn.addEventListener('click', () => call('ZorvanNet', 'watchGame', u.gameId, u.name));
+    return btn;
+  }
+
+  function challengeButton(u) {
     const s = root.ZorvanState && root.ZorvanState.getState();
     if (s && (s.isMultiplayer || s.isSpectator)) return null;
     if (isBlocked(u.name) || hasBlockedMe(u.name)) return null;
-    btn.textContent = '\u2694';
-    btn.title = 'challenge';
+    const btn = actionButton('\u2694', 'challenge');
     btn.dataset.challenge = u.name;
     btn.addEventListener('click', () => call('ZorvanMatchmaking', 'challengeUser', u.name));
     return btn;
+  }
+
+  // A user in a real game can be watched; a free one challenged, unless
+  // this player is in an online game or a block stands either way. A
+  // client-run bot game counts as free, and can be watched live as well.
+  function userAction(u) {
+    const inRealGame = (u.inGame && u.gameKind !== 'bot') || u.watching;
+    if (inRealGame) return watchButton(u);
+    const challenge = challengeButton(u);
+    const watch = u.inGame && u.gameKind === 'bot' ? watchButton(u) : null;
+    if (!watch) return challenge;
+    const both = doc().createElement('span');
+    both.className = 'user-actions';
+    both.appendChild(watch);
+    if (challenge) both.appendChild(challenge);
+    return both;
   }
 
   function renderUsers() {
@@ -342,7 +360,7 @@
   const ZorvanLobby = {
     TEXTS, init, show, hide, isLobbyShowing, isMenuShowing, openMainMenu, openOfflineMenu, hideMainMenu, enterLobby,
     refreshAccountBar, refreshMenuSection, addSystemLine, renderUsers, sortUsers,
-    blockUser, unblockUser, isBlocked, hasBlockedMe,
+    blockUser, unblockUser, isBlocked, hasBlockedMe, openContextMenu,
     toggleBlockUser: (name) => (isBlocked(name) ? unblockUser(name) : blockUser(name)),
     lastUsers: () => (lastUsers ? lastUsers.slice() : null),
     yourBlocks: () => [...yourBlocks],

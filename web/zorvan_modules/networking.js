@@ -529,6 +529,10 @@
     HEARTBEAT_MS, FIRST_RECONNECT_MS, MAX_RECONNECT_MS, RETURN_TO_LOBBY_MS, TEXTS, GENERAL_KEYS,
     boot, connectWS, send, isConnected: isOpen, onMessage, dispatch, handlers,
     getCurrentUser, setCurrentUser, currentUser: getCurrentUser, ownName: () => ownName,
+    // a `nick` the server accepted renames this session
+    setOwnName: (name) => {
+      if (typeof name === 'string' && name) ownName = name;
+    },
     refreshAccountBar, updateAdminButton, refreshPresence, loggedIn, reapplyDisplayMode,
     postJson, getJson, apiUrl, wsAddress, setStatus, statusText: () => statusText,
     versionLabel, applyVersionTags, readGeneralConfig, applyGeneralConfig,

@@ -118,6 +118,7 @@
     // a resumed game in the middle of a match keeps the server's score
     Series.setFromServer({ gameNum: num(m.gameNum) ? m.gameNum : 1, winsP1: m.matchWinsP1, winsP2: m.matchWinsP2, draws: m.matchDraws });
     call('ZorvanOnlineOffers', 'resetForGame');
+    call('ZorvanChat', 'clearGameChat');
     call('ZorvanLobby', 'hide');
     const tag = root.document && root.document.getElementById('ranked-tag');
     if (tag) {
@@ -391,6 +392,7 @@
     Popups.closeAll();
     const tag = root.document && root.document.getElementById('ranked-tag');
     if (tag) tag.classList.add('hidden');
+    call('ZorvanSpectate', 'leaveRoom');
     call('ZorvanLobby', 'show');
     Net.refreshPresence();
   }
@@ -413,10 +415,10 @@
   });
   const validNode = (v) => typeof v === 'string' && v.length > 0 && v.length < 16;
   Net.onMessage('game_move', (m) => {
-    if (online() && validNode(m.from) && validNode(m.to)) call('ZorvanController', 'receiveMove', m.from, m.to);
+    if (online() && validNode(m.from) && validNode(m.to)) call('ZorvanController', 'receiveMove', m.from, m.to, m.player);
   });
   Net.onMessage('game_pass', (m) => {
-    if (online() && validNode(m.from) && validNode(m.to)) call('ZorvanController', 'receivePass', m.from, m.to, m.which);
+    if (online() && validNode(m.from) && validNode(m.to)) call('ZorvanController', 'receivePass', m.from, m.to, m.which, m.player);
   });
   Net.onMessage('game_skip_turn', (m) => {
     if (online() && !state().gameOver && isSide(m.player)) call('ZorvanController', 'receiveSkip', m.player);

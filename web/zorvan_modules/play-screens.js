@@ -178,13 +178,25 @@
     renderBars();
   }
 
-  // Names from the server are set as text, never as markup.
+  // A `nick` accepted by the server renames the bar holding the old name.
+  function renameBar(oldName, newName) {
+    if (typeof oldName !== 'string' || typeof newName !== 'string' || !newName) return;
+    for (const side of ['player1', 'player2']) {
+      if (barNames[side] && barNames[side].toLowerCase() === oldName.trim().toLowerCase()) barNames[side] = newName;
+    }
+    renderBars();
+    refreshHud();
+  }
+
+  // Names from the server are set as text, never as markup; the bar keeps
+  // the raw name and shows the staff mark.
   function renderBars() {
     if (!root.document) return;
+    const shown = (side) => (barNames[side] && root.ZorvanStaff ? root.ZorvanStaff.staffDisplayName(barNames[side]) : sideName(side));
     for (const side of ['player1', 'player2']) {
       const bar = root.document.querySelector('[data-bar="' + side + '"]');
       if (!bar) continue;
-      bar.querySelector('.bar-name').textContent = sideName(side);
+      bar.querySelector('.bar-name').textContent = shown(side);
       bar.querySelector('.bar-rating').textContent = barRatings[side] === null ? '' : String(barRatings[side]);
     }
   }
@@ -390,7 +402,7 @@
   }
 
   const ZorvanPlayScreens = {
-    REASONS, init, addStartEntry, showStartScreen, hideStartScreen, refreshHud, refreshSwitches, setPlayerBars,
+    REASONS, init, addStartEntry, showStartScreen, hideStartScreen, refreshHud, refreshSwitches, setPlayerBars, renameBar, renderBars,
     setBarRating, showWin, showResultScreen, showMatchComplete, showDraw, hideResult, reasonSentence, headline, scoreLine,
     localSide, seriesLabelNames, isResultPending: () => !!ending,
     // the win sequence or the per-game card is still on: Match Complete is not
