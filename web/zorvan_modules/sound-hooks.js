@@ -137,7 +137,9 @@
     const bind = () => bindControls(sfx, root.document);
     if (root.document.readyState === 'loading') root.document.addEventListener('DOMContentLoaded', bind);
     else bind();
-    sfx.loadSoundConfig();
+    // the recordings load in the background once the page itself has loaded
+    if (root.document.readyState === 'complete') sfx.loadSoundConfig();
+    else root.addEventListener('load', () => sfx.loadSoundConfig(), { once: true });
   }
 
   const ZorvanSoundHooks = { attachToBus, bindControls, startPage };
