@@ -57,13 +57,22 @@ bool writeFile(const fs::path& file, const std::string& bytes) {
     return static_cast<bool>(out.flush());
 }
 
-bool compress(const std::string& input, std::string& output) {
+// Text and code shrink a lot more at the top quality; recorded sound and
+// images barely do, and the top quality would cost most of the build.
+int qualityFor(const fs::path& file) {
+    const std::string ext = file.extension().string();
+    return ext == ".wav" || ext == ".png" || ext == ".jpg" || ext == ".webp" || ext == ".woff2"
+               ? 5
+               : BROTLI_MAX_QUALITY;
+}
+
+bool compress(const std::string& input, int quality, std::string& output) {
     std::size_t size = BrotliEncoderMaxCompressedSize(input.size());
     if (size == 0) size = input.size() + 1024;
     output.resize(size);
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                               input.size(), reinterpret_cast<const std::uint8_t*>(input.data()),
-                               &size, reinterpret_cast<std::uint8_t*>(output.data()))) {
+    if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
+                               reinterpret_cast<const std::uint8_t*>(input.data()), &size,
+                               reinterpret_cast<std::uint8_t*>(output.data()))) {
         return false;
     }
     output.resize(size);
@@ -122,8 +131,8 @@ bool pack(const fs::path& web, const fs::path& blobs, std::vector<PackedFile>& p
         if (!fs::exists(item.blob) || !readFile(stampFile, previousStamp) ||
             previousStamp != item.stamp) {
             std::string compressed;
-            if (!compress(content, compressed) || !writeFile(item.blob, compressed) ||
-                !writeFile(stampFile, item.stamp)) {
+            if (!compress(content, qualityFor(file), compressed) ||
+                !writeFile(item.blob, compressed) || !writeFile(stampFile, item.stamp)) {
                 std::cerr << "zorvan-pack-assets: cannot pack " << file << "\n";
                 return false;
             }
