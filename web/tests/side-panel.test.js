@@ -22,6 +22,7 @@ document.body.appendChild(compactTab);
 
 const R = require('./support/rules.js');
 const Panel = require('../zorvan_modules/side-panel.js');
+require('../zorvan_modules/ui.js');
 
 const S = R.ZorvanState;
 const tab = (name) => document.querySelector(`[data-tab="${name}"]`);
@@ -82,6 +83,6 @@ test('the move list: the first mover\'s entry without a bot\'s difficulty, then 
   s.starterName = 'ADA (EXPERT)';
   S.executeMove('r3-s0', 'r2-s0');
   globalThis.ZorvanUI.updateUI();
-  const rows = $('move-list').children.map((li) => li.children.map((c) => c.textContent).slice(1).join(' '));
-  assert.deepEqual(rows, ['0. ADA won the coin toss. ADA goes first.', '1. Bear at 3i moves to 2i']);
+  const rows = $('move-list').children.map((li) => li.children.map((c) => c.textContent).slice(1).filter(Boolean).join(' '));
+  assert.deepEqual(rows, ['0. ADA won the coin toss. ADA goes first.', '1. b1:2i Bear at 3i moves to 2i']);
 });

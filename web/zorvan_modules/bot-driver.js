@@ -497,8 +497,8 @@
   function playerBars() {
     const user = accountRecord();
     return {
-      player1: { name: (user && user.name) || 'You', rating: user && typeof user.rating === 'number' ? user.rating : null },
-      player2: { name: Preset.displayName(difficulty) || 'ADA', rating: null },
+      player1: { name: (user && user.name) || 'You', rating: user && typeof user.rating === 'number' ? user.rating : null, avatarId: (user && user.avatarId) || undefined },
+      player2: { name: Preset.displayName(difficulty) || 'ADA', rating: null, avatarId: 'bot' },
     };
   }
 

@@ -49,6 +49,40 @@
     return b;
   }
 
+  // Both players facing each other with the score between them:
+  // {player1: {name, avatarId, color}, player2: {...}, score, ratings}.
+  function playersRow(p) {
+    const d = root.document;
+    const row = d.createElement('div');
+    row.className = 'circle-players';
+    const side = (key) => {
+      const who = p[key] || {};
+      const box = d.createElement('div');
+      box.className = 'circle-player';
+      box.dataset.side = key;
+      const av = d.createElement('span');
+      av.className = 'avatar circle-avatar';
+      if (root.ZorvanAvatars) root.ZorvanAvatars.render(av, who.avatarId || null, { name: who.name, color: who.color, noAvatar: who.avatarId === null });
+      const name = d.createElement('div');
+      name.className = 'circle-player-name';
+      name.textContent = who.name || '';
+      name.style.color = who.color || '';
+      box.append(av, name);
+      if (who.ratingId) {
+        const r = d.createElement('div');
+        r.className = 'circle-rating';
+        r.id = who.ratingId;
+        box.appendChild(r);
+      }
+      return box;
+    };
+    const score = d.createElement('div');
+    score.className = 'circle-score';
+    score.textContent = p.score || '';
+    row.append(side('player1'), score, side('player2'));
+    return row;
+  }
+
   // Shows a screen {id, title, headline, lines, buttons, alt}; replaces the
   // content when a ring is already open.
   function show(options) {
@@ -72,6 +106,8 @@
     add('circle-title', current.title);
     add('circle-headline', current.headline);
     for (const line of current.lines || []) add('circle-line', line);
+    if (current.players) content.appendChild(playersRow(current.players));
+    for (const line of current.linesAfter || []) add('circle-line', line);
     const row = d.createElement('div');
     row.className = 'circle-buttons';
     for (const choice of current.buttons || []) row.appendChild(button(choice));

@@ -86,8 +86,8 @@
 
   function bars(role, opponent, opponentRating) {
     const user = Net.getCurrentUser();
-    const own = { name: ownName() || (role === 'player1' ? 'Player 1' : 'Player 2'), rating: user && num(user.rating) ? user.rating : null };
-    const opp = { name: opponent || (role === 'player1' ? 'Player 2' : 'Player 1'), rating: num(opponentRating) ? opponentRating : null };
+    const own = { name: ownName() || (role === 'player1' ? 'Player 1' : 'Player 2'), rating: user && num(user.rating) ? user.rating : null, avatarId: (user && user.avatarId) || undefined };
+    const opp = { name: opponent || (role === 'player1' ? 'Player 2' : 'Player 1'), rating: num(opponentRating) ? opponentRating : null, avatarId: game.opponentAvatarId || undefined };
     return role === 'player1' ? { player1: own, player2: opp } : { player1: opp, player2: own };
   }
 

@@ -1,65 +1,19 @@
 'use strict';
 // The plain screens that stand in until the splash menu and the game panels
 // exist: the start screen (hot-seat options, an entry list that the bot
-// driver extends, the visual switches), a small game HUD (whose turn, the
-// series, the End Game button), and the result display: per-game result
-// and Match Complete.
+// driver extends, the visual switches) and the game HUD (the player bars
+// with their avatars, whose turn, the series, the End Game button). The
+// result screens have their own module.
 (function (root) {
-  const PRE_RESULT_MS = 2000;
-  const BRING_FORWARD_AFTER_MS = 350;
-  const NEXT_GAME_SEC = 10;
-
-  const REASONS = {
-    relicor: { won: 'You destroyed the enemy relicor', lost: 'Enemy destroyed your relicor', neutral: (w, l) => w + ' destroyed ' + l + "'s relicor" },
-    fleet: { won: 'You destroyed the enemy fleet', lost: 'Enemy destroyed your fleet', neutral: (w, l) => w + ' destroyed ' + l + "'s fleet" },
-    timeout: { won: 'Enemy clock ran out', lost: 'Your clock ran out', neutral: (w, l) => l + "'s clock ran out" },
-    surrender: { won: 'Your enemy surrendered', lost: 'You surrendered', neutral: (w, l) => l + ' surrendered' },
-    disconnect: { won: 'Your enemy disconnected', lost: '', neutral: (w, l) => l + ' disconnected' },
-  };
-
   const entries = []; // start-screen entries: {id, label, section, onSelect}
   let options = { format: 'classic', timerSec: 0, matchLength: 1 };
-  let ending = null; // {winner, reason, startedAt, timer, countdown}
   let barNames = { player1: null, player2: null }; // names on the player bars, when set
   let barRatings = { player1: null, player2: null };
+  let barAvatars = { player1: undefined, player2: undefined }; // avatar ids; 'bot' for ADA
 
   const $ = (id) => root.document.getElementById(id);
   const state = () => (root.ZorvanState ? root.ZorvanState.getState() : null);
-  const other = (root.ZorvanPieces || require('./pieces.js')).otherSide;
   const sideName = (side) => barNames[side] || (root.ZorvanState ? root.ZorvanState.sideName(side) : side);
-  // Result screens drop a trailing part in brackets (a bot's difficulty).
-  const shortName = (side) => sideName(side).replace(/\s*\([^)]*\)\s*$/, '');
-
-  // ---- texts (pure) ----
-
-  // The local side, or null when the game is watched or played hot-seat.
-  function localSide(s) {
-    if (!s || s.isSpectator || s.isLocalGame) return null;
-    if (s.isBotGame) return other(s.botRole);
-    if (s.isMultiplayer) {
-      const net = root.ZorvanNet;
-      const r = net && (typeof net.myRole === 'function' ? net.myRole() : net.myRole);
-      return r === 'player2' ? 'player2' : 'player1';
-    }
-    return null;
-  }
-
-  function reasonSentence(reason, winner, local) {
-    const r = REASONS[reason] || REASONS.relicor;
-    if (local) return winner === local ? r.won : r.lost;
-    return r.neutral(shortName(winner), shortName(other(winner)));
-  }
-
-  function headline(winner, local) {
-    if (local) return winner === local ? 'YOU WIN' : 'YOU LOSE';
-    return shortName(winner).toUpperCase() + ' WINS';
-  }
-
-  function scoreLine(info, winner) {
-    let w = info.wins || { player1: 0, player2: 0 };
-    if (w.player1 + w.player2 + (info.draws || 0) === 0 && winner) w = { player1: winner === 'player1' ? 1 : 0, player2: winner === 'player2' ? 1 : 0 };
-    return w.player1 + ' \u2014 ' + (info.draws || 0) + ' \u2014 ' + w.player2;
-  }
 
   // ---- the start screen ----
 
@@ -166,7 +120,12 @@
       const r = bars && bars[side] && bars[side].rating;
       return typeof r === 'number' && Number.isFinite(r) ? r : null;
     };
+    const avatar = (side) => {
+      const a = bars && bars[side] && bars[side].avatarId;
+      return typeof a === 'string' && a ? a : undefined;
+    };
     barNames = { player1: name('player1'), player2: name('player2') };
+    barAvatars = { player1: avatar('player1'), player2: avatar('player2') };
     barRatings = { player1: rating('player1'), player2: rating('player2') };
     renderBars();
     refreshHud();
@@ -198,7 +157,24 @@
       if (!bar) continue;
       bar.querySelector('.bar-name').textContent = shown(side);
       bar.querySelector('.bar-rating').textContent = barRatings[side] === null ? '' : String(barRatings[side]);
+      const av = bar.querySelector('.bar-avatar');
+      if (av && root.ZorvanAvatars) {
+        const id = avatarIdFor(side);
+        const key = side + ':' + id + ':' + shown(side);
+        if (av.dataset.painted !== key) {
+          av.dataset.painted = key;
+          root.ZorvanAvatars.render(av, id === undefined ? null : id, { name: sideName(side), color: 'var(--' + side + '-color)', noAvatar: id === undefined });
+        }
+      }
     }
+  }
+
+  // ADA shows the preset's bot avatar; others their own, or their initial.
+  function avatarIdFor(side) {
+    const id = barAvatars[side];
+    if (id !== 'bot') return id;
+    const cfg = root.ZorvanAvatars && root.ZorvanAvatars.current();
+    return (cfg && cfg.botAvatarId) || undefined;
   }
 
   function refreshHud() {
@@ -219,6 +195,11 @@
       banner.style.color = 'var(--' + s.turn + '-color)';
     }
     banner.dataset.turn = s.turn;
+    // the bar of the side to move is lit, except while the game starts
+    for (const side of ['player1', 'player2']) {
+      const bar = root.document.querySelector('[data-bar="' + side + '"]');
+      if (bar) bar.classList.toggle('on-turn', !s.gameStartAnimPlaying && !s.gameOver && s.turn === side);
+    }
     const label = $('series-label');
     if (label && root.ZorvanSeries) {
       const names = seriesLabelNames(s);
@@ -240,137 +221,9 @@
     return { left: 'P1', right: 'P2' };
   }
 
-  // ---- the result display ----
+  // ---- the result display lives in the result screens ----
 
-  function clearEnding() {
-    if (!ending) return;
-    clearTimeout(ending.timer);
-    clearInterval(ending.countdown);
-    ending = null;
-  }
-
-  // A finished game: hold on the board, then the result screen. A click or
-  // a key brings it forward.
-  function showWin(winner, opts) {
-    const reason = (opts && opts.reason) || 'relicor';
-    if (root.ZorvanMatchMenus) root.ZorvanMatchMenus.closeAll();
-    if (root.ZorvanState) root.ZorvanState.logResult(winner, reason);
-    clearEnding();
-    ending = { winner, reason, startedAt: Date.now(), timer: null, countdown: null, shown: false };
-    ending.timer = setTimeout(showResultScreen, PRE_RESULT_MS);
-    refreshHud();
-  }
-
-  function bringForward(e) {
-    if (!ending || ending.shown || Date.now() - ending.startedAt < BRING_FORWARD_AFTER_MS) return;
-    if (e && e.type === 'keydown' && (e.ctrlKey || e.altKey || e.metaKey || ['Shift', 'Control', 'Alt', 'Meta'].includes(e.key))) return;
-    showResultScreen();
-  }
-
-  // New ratings reach the bars only once a result screen is on screen.
-  function flushRatings() {
-    if (root.ZorvanNet && typeof root.ZorvanNet.flushBarRatings === 'function') root.ZorvanNet.flushBarRatings();
-  }
-
-  function showResultScreen() {
-    if (!ending || ending.shown) return;
-    ending.shown = true;
-    clearTimeout(ending.timer);
-    const info = root.ZorvanSeries ? root.ZorvanSeries.getSeriesInfo() : { length: 1, active: false, wins: {} };
-    if (!(info.length > 1)) {
-      showMatchComplete();
-      return;
-    }
-    const s = state();
-    const local = localSide(s);
-    const followUp = info.active ? 'Next game' : 'Match results';
-    let left = NEXT_GAME_SEC;
-    const label = () => followUp + ' in ' + left + 's';
-    const dismiss = () => {
-      if (!ending || ending.dismissed) return;
-      ending.dismissed = true;
-      clearInterval(ending.countdown);
-      if (root.ZorvanController) root.ZorvanController.advanceAfterSeriesResult();
-    };
-    ending.dismiss = dismiss;
-    root.ZorvanCircle.show({
-      id: 'result', title: 'GAME OVER', headline: headline(ending.winner, local),
-      lines: [reasonSentence(ending.reason, ending.winner, local),
-        shortName('player1') + '  ' + scoreLine(info, null) + '  ' + shortName('player2')],
-      buttons: [{ id: 'result-next', label: label(), onClick: dismiss, kind: 'primary' }],
-    });
-    flushRatings();
-    ending.countdown = setInterval(() => {
-      left -= 1;
-      if (left <= 0) dismiss();
-      else root.ZorvanCircle.setButtonLabel('result-next', label());
-    }, 1000);
-  }
-
-  function showMatchComplete() {
-    const s = state();
-    const info = root.ZorvanSeries ? root.ZorvanSeries.getSeriesInfo() : { wins: {} };
-    const winner = ending ? ending.winner : root.ZorvanSeries && root.ZorvanSeries.lastWinner();
-    clearEnding();
-    ending = { winner, shown: true, timer: null, countdown: null, matchComplete: true };
-    const local = localSide(s);
-    const w = info.wins || {};
-    let result = '';
-    if ((w.player1 || 0) !== (w.player2 || 0)) {
-      const matchWinner = (w.player1 || 0) > (w.player2 || 0) ? 'player1' : 'player2';
-      result = local ? (matchWinner === local ? 'YOU WIN!' : 'YOU LOSE') : shortName(matchWinner).toUpperCase() + ' WINS';
-    } else if (winner) {
-      result = local ? (winner === local ? 'YOU WIN!' : 'YOU LOSE') : shortName(winner).toUpperCase() + ' WINS';
-    } else {
-      result = 'DRAW';
-    }
-    const buttons = [];
-    if (!s || !s.isSpectator) buttons.push({ id: 'match-rematch', label: 'REMATCH', onClick: () => root.ZorvanController.matchCompleteRematch(), kind: 'primary' });
-    buttons.push({ id: 'match-menu', label: 'BACK TO MENU', onClick: () => root.ZorvanController.matchCompleteToMenu() });
-    const lines = [shortName('player1') + '  ' + scoreLine(info, winner) + '  ' + shortName('player2')];
-    const elo = root.ZorvanNet && typeof root.ZorvanNet.getMatchElo === 'function' && s && s.isMultiplayer && s.isRanked ? root.ZorvanNet.getMatchElo() : null;
-    if (elo) lines.push(eloLine(elo));
-    root.ZorvanCircle.show({ id: 'match-complete', title: 'MATCH OVER', headline: result, lines, buttons });
-    flushRatings();
-    if (root.ZorvanNet && typeof root.ZorvanNet.resumePendingRetryRequest === 'function') root.ZorvanNet.resumePendingRetryRequest();
-  }
-
-  // Each side's change over the match, then its new rating.
-  function eloLine(elo) {
-    const part = (side) => {
-      const e = elo[side] || {};
-      const d = typeof e.delta === 'number' ? (e.delta >= 0 ? '+' : '') + e.delta : '';
-      return shortName(side) + ' ' + d + (typeof e.rating === 'number' ? ' → ' + e.rating : '');
-    };
-    return part('player1') + '   ' + part('player2');
-  }
-
-  // An agreed draw: a card, then the next game or Match Complete.
-  function showDraw(matchComplete) {
-    if (root.ZorvanMatchMenus) root.ZorvanMatchMenus.closeAll();
-    clearEnding();
-    ending = { winner: null, reason: 'draw', startedAt: Date.now(), timer: null, countdown: null, shown: true };
-    const info = root.ZorvanSeries ? root.ZorvanSeries.getSeriesInfo() : { wins: {} };
-    const dismiss = () => {
-      if (!ending || ending.dismissed) return;
-      ending.dismissed = true;
-      if (matchComplete || !(info.length > 1)) showMatchComplete();
-      else if (root.ZorvanController) root.ZorvanController.advanceAfterSeriesResult();
-    };
-    ending.dismiss = dismiss;
-    root.ZorvanCircle.show({
-      id: 'result', title: 'GAME OVER', headline: 'DRAW', lines: ['Draw by agreement', shortName('player1') + '  ' + scoreLine(info, null) + '  ' + shortName('player2')],
-      buttons: [{ id: 'result-next', label: 'Continue', onClick: dismiss, kind: 'primary' }],
-    });
-    flushRatings();
-    refreshHud();
-  }
-
-  function hideResult() {
-    clearEnding();
-    const c = root.ZorvanCircle;
-    if (c && ['result', 'match-complete'].includes(c.currentId())) c.close();
-  }
+  const results = (fn) => (...args) => (root.ZorvanResultScreens ? root.ZorvanResultScreens[fn](...args) : undefined);
 
   // ---- wiring ----
 
@@ -384,31 +237,22 @@
     for (const b of d.querySelectorAll('[data-switch]')) {
       b.addEventListener('click', () => root.ZorvanSwitches.toggle(b.dataset.switch));
     }
-    const board = $('board');
-    if (board) board.addEventListener('click', bringForward);
-    root.addEventListener('keydown', (e) => {
-      if (!ending) return;
-      const t = e.target;
-      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA')) return;
-      if (e.key === 'Escape' && ending.shown && typeof ending.dismiss === 'function') {
-        ending.dismiss();
-        return;
-      }
-      bringForward(e);
-    });
+    if (root.ZorvanResultScreens) root.ZorvanResultScreens.init();
     renderEntries();
     // with the online client aboard, the login screen comes first
     if (!root.ZorvanNet) showStartScreen();
   }
 
   const ZorvanPlayScreens = {
-    REASONS, init, addStartEntry, showStartScreen, hideStartScreen, refreshHud, refreshSwitches, setPlayerBars, renameBar, renderBars,
-    setBarRating, showWin, showResultScreen, showMatchComplete, showDraw, hideResult, reasonSentence, headline, scoreLine,
-    localSide, seriesLabelNames, isResultPending: () => !!ending,
-    // the win sequence or the per-game card is still on: Match Complete is not
-    resultSequenceRunning: () => !!ending && !ending.dismissed && !ending.matchComplete,
+    init, addStartEntry, showStartScreen, hideStartScreen, refreshHud, refreshSwitches, setPlayerBars, renameBar, renderBars,
+    setBarRating, seriesLabelNames,
+    showWin: results('showWin'), showResultScreen: results('showResultScreen'), showMatchComplete: results('showMatchComplete'),
+    showDraw: results('showDraw'), hideResult: results('hideWin'), localSide: results('localSide'),
+    isResultPending: () => !!(root.ZorvanResultScreens && root.ZorvanResultScreens.isResultPending()),
+    resultSequenceRunning: () => !!(root.ZorvanResultScreens && root.ZorvanResultScreens.resultSequenceRunning()),
     barRatings: () => ({ ...barRatings }),
     barName: (side) => barNames[side] || null,
+    barInfo: (side) => ({ name: sideName(side), rating: barRatings[side], avatarId: avatarIdFor(side) }),
     startEntries: () => entries.map((e) => ({ id: e.id, label: e.label, section: e.section })),
   };
   root.ZorvanPlayScreens = ZorvanPlayScreens;

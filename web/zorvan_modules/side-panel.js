@@ -6,6 +6,9 @@
 (function (root) {
   const TABS = ['moves', 'chat', 'pieces'];
   const UNREAD = ' \u25CF';
+  const Texts = root.ZorvanPanelTexts || require('./panel-texts.js');
+  const Config = root.ZorvanMenuConfig || require('./menu-config.js');
+  const DRAG_CLICK_PX = 4;
   const PIECE_CARDS = [
     { type: 'bear', name: 'Bear Ship', text: '1 node any dir. First move: 2 nodes.' },
     { type: 'dragon', name: 'Dragon Ship', text: 'Exactly 2 nodes any direction.' },
@@ -20,6 +23,8 @@
   let drawnLog = { record: null, count: -1, starter: null };
   const starterStamps = new WeakMap(); // game record -> time entry 0 was first drawn
   let wired = false;
+  let slideTimer = null;
+  let wasOn = false;
 
   const doc = () => (root.document && typeof root.document.getElementById === 'function' ? root.document : null);
   const $ = (id) => (doc() ? doc().getElementById(id) : null);
@@ -77,6 +82,70 @@
       arrow.title = collapsed ? 'Show the panel' : 'Hide the panel';
     }
     doc().body.classList.toggle('side-panel-collapsed', collapsed);
+    // the board follows the panel as it slides; the avatars are re-measured after
+    const slide = Config.gameHud().panelSlideMs;
+    const rootEl = doc().documentElement;
+    if (rootEl && rootEl.style) rootEl.style.setProperty('--panel-slide-ms', slide + 'ms');
+    clearTimeout(slideTimer);
+    slideTimer = setTimeout(() => {
+      if (root.ZorvanEvents) root.ZorvanEvents.emit('sidePanelSlid', { collapsed });
+    }, slide + 60);
+  }
+
+  // ---- width: a default from the menu preset, dragged wider or narrower ----
+
+  let draggedWidth = null; // px once the player has dragged the panel
+
+  // The board is a square as tall as the smaller of its area and the window.
+  function boardSide() {
+    const area = $('board-area');
+    const h = root.innerHeight || 0;
+    return Math.min(area && area.clientHeight > 0 ? area.clientHeight : h, h || Infinity);
+  }
+
+  const widthLimits = () => Config.gamePanelWidths(null, root.innerWidth, boardSide());
+
+  // Until dragged the panel follows its default; a dragged width is kept but
+  // clamped again to the largest width that leaves the board uncovered.
+  function applyWidth() {
+    const d = doc();
+    if (!d) return null;
+    const l = widthLimits();
+    const w = draggedWidth === null ? l.def : Math.min(l.max, Math.max(l.min, draggedWidth));
+    if (draggedWidth !== null) draggedWidth = w;
+    if (d.documentElement && d.documentElement.style) d.documentElement.style.setProperty('--side-panel-w', w + 'px');
+    return w;
+  }
+
+  // Every game room opens the panel at its default, expanded.
+  function resetWidth() {
+    draggedWidth = null;
+    if (collapsed) setCollapsed(false);
+    return applyWidth();
+  }
+
+  function startDrag(e) {
+    const panel = $('side-panel');
+    if (!panel || e.button > 0) return;
+    const x0 = e.clientX;
+    const w0 = panel.getBoundingClientRect().width;
+    let moved = false;
+    const move = (ev) => {
+      if (!moved && Math.abs(ev.clientX - x0) < DRAG_CLICK_PX) return;
+      if (collapsed) return;
+      moved = true;
+      panel.classList.add('dragging');
+      draggedWidth = Config.dragWidth(w0, ev.clientX - x0, widthLimits());
+      applyWidth();
+    };
+    const up = () => {
+      root.removeEventListener('pointermove', move);
+      root.removeEventListener('pointerup', up);
+      panel.classList.remove('dragging');
+    };
+    root.addEventListener('pointermove', move);
+    root.addEventListener('pointerup', up);
+    e.preventDefault();
   }
 
   function openGameChat() {
@@ -118,9 +187,14 @@
   function starterRow(s) {
     if (!s.starter) return null;
     if (!starterStamps.has(s)) starterStamps.set(s, Date.now());
-    const name = (s.starterName || (s.starter === 'player1' ? 'Player 1' : 'Player 2')).replace(/\s*\([^)]*\)\s*$/, '');
-    const how = s.starterWonLast ? ' won the last game. ' : ' won the coin toss. ';
-    return { time: starterStamps.get(s), n: '0.', text: name + how + name + ' goes first.', player: s.starter };
+    const name = Texts.shortName(s.starterName || (s.starter === 'player1' ? 'Player 1' : 'Player 2'));
+    return { time: starterStamps.get(s), n: '0.', text: Texts.starterSentence(name, !!s.starterWonLast), player: s.starter, kind: 'event' };
+  }
+
+  // One row of the list: the time, the number (blank for events, so the
+  // sentences stay aligned), the ply in ZAAN and the coloured sentence.
+  function formatMoveEntry(e, zaan) {
+    return { time: e.ts, n: e.n ? e.n + '.' : '', zaan: e.n && zaan ? zaan[e.n - 1] || '' : '', text: e.text, player: e.player, kind: e.kind };
   }
 
   function moveRows(s) {
@@ -128,7 +202,7 @@
     const first = starterRow(s);
     if (first) rows.push(first);
     const history = root.ZorvanState.getMoveHistory();
-    for (const e of history) rows.push({ time: e.ts, n: e.n ? e.n + '.' : '', text: e.text, player: e.player });
+    for (const e of history) rows.push(formatMoveEntry(e, s.zaanMoves));
     return rows;
   }
 
@@ -149,11 +223,20 @@
       const n = d.createElement('span');
       n.className = 'move-num';
       n.textContent = r.n;
+      const z = d.createElement('span');
+      z.className = 'move-zaan';
+      z.textContent = r.zaan || '';
       const text = d.createElement('span');
       text.className = 'move-text';
-      text.textContent = r.text;
-      if (r.player === 'player1' || r.player === 'player2') text.style.color = 'var(--' + r.player + '-color)';
-      li.append(t, n, text);
+      const side = r.player === 'player1' || r.player === 'player2' ? r.player : null;
+      for (const run of Texts.colourRuns(r.text, r.kind, side)) {
+        const part = d.createElement('span');
+        part.textContent = run.text;
+        if (run.side) part.style.color = 'var(--' + run.side + '-color)';
+        text.appendChild(part);
+      }
+      li.classList.toggle('event', r.kind !== 'move');
+      li.append(t, n, z, text);
       return li;
     }));
     list.scrollTop = list.scrollHeight;
@@ -191,6 +274,8 @@
     if (compact) compact.classList.toggle('hidden', !on || !chatRoom(s));
     const chatTab = d.querySelector('[data-tab="chat"]');
     if (chatTab) chatTab.classList.toggle('hidden', !chatRoom(s));
+    if (on && !wasOn) resetWidth();
+    wasOn = on;
     if (!on) {
       if (active !== 'moves') switchTab('moves');
       if (collapsed) setCollapsed(false);
@@ -205,8 +290,13 @@
     if (wired || !$('side-panel')) return;
     wired = true;
     for (const b of doc().querySelectorAll('[data-tab]')) b.addEventListener('click', () => switchTab(b.dataset.tab));
+    // the arrow sits above the handle's grab zone, so its clicks reach it
     const arrow = $('side-panel-collapse');
     if (arrow) arrow.addEventListener('click', () => setCollapsed(!collapsed));
+    const handle = $('side-panel-handle');
+    if (handle) handle.addEventListener('pointerdown', startDrag);
+    if (typeof root.addEventListener === 'function') root.addEventListener('resize', applyWidth);
+    if (root.ZorvanEvents) root.ZorvanEvents.on('menuConfigApplied', applyWidth);
     const badge = $('chat-badge');
     if (badge) badge.addEventListener('click', openGameChat);
     const compactTab = doc().querySelector('[data-compact-tab="chat"]');
@@ -217,28 +307,12 @@
     refreshPanel();
   }
 
-  // Log sentences and result texts name a side by its bar.
-  function sideName(side) {
-    const name = root.ZorvanPlayScreens && typeof root.ZorvanPlayScreens.barName === 'function' ? root.ZorvanPlayScreens.barName(side) : null;
-    return name || (side === 'player1' ? 'Player 1' : 'Player 2');
-  }
-
   const ZorvanSidePanel = {
-    TABS, PIECE_CARDS, switchTab, openGameChat, noteChatLine, clearChatBadge, setCollapsed, refreshPanel, init,
+    TABS, PIECE_CARDS, formatMoveEntry, applyWidth, resetWidth, switchTab, openGameChat, noteChatLine, clearChatBadge, setCollapsed, refreshPanel, init,
     activeTab: () => active,
     isCollapsed: () => collapsed,
   };
   root.ZorvanSidePanel = ZorvanSidePanel;
-  // The panels' refresh runs after every state change; the tabs are its too.
-  const UI = root.ZorvanUI || (root.ZorvanUI = {});
-  const earlierUpdate = typeof UI.updateUI === 'function' ? UI.updateUI : null;
-  UI.updateUI = (...args) => {
-    if (earlierUpdate) earlierUpdate(...args);
-    refreshPanel();
-  };
-  if (typeof UI.switchTab !== 'function') UI.switchTab = switchTab;
-  if (typeof UI.openGameChat !== 'function') UI.openGameChat = openGameChat;
-  if (typeof UI.sideName !== 'function') UI.sideName = sideName;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanSidePanel;
 
   if (doc() && typeof root.document.addEventListener === 'function') {

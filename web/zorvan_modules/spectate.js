@@ -174,7 +174,10 @@
       kind: 'online', gameMode: mode, length, clockBudgetMs: budget, ranked,
       rotation: rotationFor(names, focusName),
       seriesActive: mode === 'clock' || length > 1,
-      bars: { player1: { name: p1 || 'Player 1', rating: null }, player2: { name: p2 || 'Player 2', rating: null } },
+      bars: {
+        player1: { name: p1 || 'Player 1', rating: null, avatarId: watched.avatarIds[0] || undefined },
+        player2: { name: p2 || 'Player 2', rating: null, avatarId: watched.avatarIds[1] || undefined },
+      },
     });
     S.isSpectator = true;
     S.isRanked = ranked;
