@@ -62,7 +62,7 @@
       box.dataset.side = key;
       const av = d.createElement('span');
       av.className = 'avatar circle-avatar';
-      if (root.ZorvanAvatars) root.ZorvanAvatars.render(av, who.avatarId || null, { name: who.name, color: who.color, noAvatar: who.avatarId === null });
+      if (root.ZorvanAvatars) root.ZorvanAvatars.render(av, who.avatarId || null, { name: who.name, color: who.color, noAvatar: !who.avatarId, fallback: who.fallback });
       const name = d.createElement('div');
       name.className = 'circle-player-name';
       name.textContent = who.name || '';

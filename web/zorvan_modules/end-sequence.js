@@ -139,14 +139,20 @@
   function countdown(seconds, tick, done, timers) {
     const T = timers || { setInterval: (f, ms) => setInterval(f, ms), clearInterval: (h) => clearInterval(h) };
     let left = seconds;
+    let stopped = false;
+    const stop = () => {
+      stopped = true;
+      T.clearInterval(h);
+    };
     const h = T.setInterval(() => {
+      if (stopped) return;
       left -= 1;
       if (left <= 0) {
-        T.clearInterval(h);
+        stop();
         done();
       } else tick(left);
     }, 1000);
-    return () => T.clearInterval(h);
+    return stop;
   }
 
   const ZorvanEndSequence = { BRING_FORWARD_AFTER_MS, CLICK_GUARD_MS, LANDING_LIMIT_MS, create, keyBringsForward, countdown };

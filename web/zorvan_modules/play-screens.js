@@ -163,7 +163,8 @@
         const key = side + ':' + id + ':' + shown(side);
         if (av.dataset.painted !== key) {
           av.dataset.painted = key;
-          root.ZorvanAvatars.render(av, id === undefined ? null : id, { name: sideName(side), color: 'var(--' + side + '-color)', noAvatar: id === undefined });
+          const opts = root.ZorvanUI && root.ZorvanUI.avatarOptions ? root.ZorvanUI.avatarOptions(side, { name: sideName(side), avatarId: id }) : { name: sideName(side), noAvatar: id === undefined };
+          root.ZorvanAvatars.render(av, id === undefined ? null : id, opts);
         }
       }
     }

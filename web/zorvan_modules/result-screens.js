@@ -54,7 +54,8 @@
 
   function playerCard(side, ratingId) {
     const bar = has('ZorvanUI', 'barInfo') ? call('ZorvanUI', 'barInfo', side) : null;
-    return { name: shortName(side), avatarId: bar ? bar.avatarId : undefined, color: 'var(--' + side + '-color)', ratingId };
+    const opts = has('ZorvanUI', 'avatarOptions') ? call('ZorvanUI', 'avatarOptions', side, { name: shortName(side), avatarId: bar ? bar.avatarId : undefined }) : {};
+    return { name: shortName(side), avatarId: bar ? bar.avatarId : undefined, color: 'var(--' + side + '-color)', ratingId, fallback: opts.fallback };
   }
 
   // Click guard: for 350 ms after the result was brought forward, clicks

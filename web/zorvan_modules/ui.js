@@ -47,6 +47,13 @@
 
   // ---- board-corner avatars ----
 
+  // Without an avatar a side shows its initial; "Player 1" and "Player 2"
+  // show their numbers, not the same P twice.
+  function avatarOptions(side, info) {
+    const plain = /^Player [12]$/.test(info.name || '');
+    return { name: info.name, color: 'var(--' + side + '-color)', noAvatar: info.avatarId === undefined, fallback: plain ? info.name.slice(-1) : undefined };
+  }
+
   // The local side at the bottom corner, its opponent at the top; the side
   // to move pulses, the other is dimmed, neither while starting or over.
   function renderBoardAvatars(s) {
@@ -66,7 +73,7 @@
       if (el.dataset.painted !== key && root.ZorvanAvatars) {
         el.dataset.painted = key;
         el.dataset.side = side;
-        root.ZorvanAvatars.render(el, info.avatarId === undefined ? null : info.avatarId, { name: info.name, color: 'var(--' + side + '-color)', noAvatar: info.avatarId === undefined });
+        root.ZorvanAvatars.render(el, info.avatarId === undefined ? null : info.avatarId, avatarOptions(side, info));
       }
       el.classList.toggle('pulsing', !calm && s.turn === side);
       el.classList.toggle('dimmed', !calm && s.turn !== side);
@@ -89,6 +96,14 @@
     const foe = me === 'player1' ? 'player2' : 'player1';
     const on = gameOn(s);
     const trays = [['tray-lost', on ? s.destroyedPieces[foe] : [], me], ['tray-destroyed', on ? s.destroyedPieces[me] : [], foe]];
+    // the HUD shares the top-left corner on narrow gutters: the top tray sits below it
+    const hud = $('game-hud');
+    const square = $('board-square');
+    if (hud && square && $('tray-lost')) {
+      const below = hud.getBoundingClientRect().bottom - square.getBoundingClientRect().top + 8;
+      const overlaps = hud.getBoundingClientRect().right > square.getBoundingClientRect().left;
+      $('tray-lost').style.top = overlaps && below > 6 ? below + 'px' : '';
+    }
     for (const [id, types, colourSide] of trays) {
       const tray = $(id);
       if (!tray) continue;
@@ -223,7 +238,7 @@
   }
 
   const ZorvanUI = {
-    updateUI, sideName, barInfo, localSide, logGameEvent, formatChatTime, setNodeReadout, fitReadout,
+    avatarOptions, updateUI, sideName, barInfo, localSide, logGameEvent, formatChatTime, setNodeReadout, fitReadout,
     formatMoveEntry: (e) => (root.ZorvanSidePanel ? root.ZorvanSidePanel.formatMoveEntry(e) : e),
     switchTab: (tab) => root.ZorvanSidePanel && root.ZorvanSidePanel.switchTab(tab),
     switchCompactTab: (tab) => root.ZorvanSidePanel && root.ZorvanSidePanel.switchTab(tab),
