@@ -315,3 +315,15 @@ test('result screens in a hot-seat series: texts, countdown or OK, then Match Co
     delete globalThis.ZorvanController;
   }
 });
+
+test('shared flags: one documented writer each, published under their page-global names', () => {
+  const Flags = require('../zorvan_modules/flags.js');
+  for (const [name, f] of Object.entries(Flags.FLAGS)) {
+    assert.ok(f.writer && f.what, name + ' names its writer and its meaning');
+  }
+  globalThis._hoverTrajectory = { from: 'r3-s0', to: 'r2-s0', isKill: false };
+  assert.deepEqual(Flags.get('_hoverTrajectory'), { from: 'r3-s0', to: 'r2-s0', isKill: false });
+  Flags.set('_hoverTrajectory', null);
+  assert.equal(globalThis._hoverTrajectory, null);
+  assert.throws(() => Flags.set('_madeUp', 1), /unknown flag/);
+});

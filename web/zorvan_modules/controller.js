@@ -13,9 +13,6 @@
   const Switches = root.ZorvanSwitches || require('./switches.js');
   const MatchStart = root.ZorvanMatchStart || require('./match-start.js');
 
-  const CLICK_RADIUS = 28;
-  const HOVER_RADIUS = 28;
-  const READOUT_RADIUS = 22;
   const BOT_AFTER_MOVE_MS = 100;
   const BOT_AFTER_START_MS = 250;
   const TIMER_CHOICES = [0, 180, 300, 600, 900, 1200];
@@ -28,7 +25,6 @@
   let startGeneration = 0;
   let startTimer = null;
   let lastLocalOptions = { format: 'classic', timerSec: 0, matchLength: 1 };
-  let readoutNode = null;
   const reportedGames = new WeakSet();
   let started = false;
 
@@ -43,10 +39,10 @@
 
   const animating = () => !!root._animating;
 
-  // The panels' refresh; the Speed countdown is re-checked with each one.
+  // The panels' refresh after a change the bus does not announce (a game
+  // start, a flourish ending); the Speed countdown is re-checked with each.
   function refresh() {
     call('ZorvanUI', 'updateUI');
-    call('ZorvanPlayScreens', 'refreshHud');
     call('ZorvanClock', 'evaluateSpeedTimer');
   }
 
@@ -74,135 +70,9 @@
     return true;
   }
 
-  // ---- board input ----
+  // ---- board input lives in its own module ----
 
-  const nearestNode = B.nearestNode;
-
-  function passMenuHit(x, y) {
-    return has('ZorvanRenderer', 'passMenuHitTest') ? root.ZorvanRenderer.passMenuHitTest(x, y) : null;
-  }
-
-  function relayMove(from, to) {
-    const s = state();
-    if (s.isMultiplayer && !s.isSpectator) call('ZorvanNet', 'sendMove', from, to);
-    else if (s.isBotGame) botCall('sendBotMove', from, to, s.pieces[from] && s.pieces[from].player);
-  }
-
-  function relayPass(from, to, which) {
-    const s = state();
-    if (s.isMultiplayer && !s.isSpectator) call('ZorvanNet', 'sendPass', from, to, which);
-    else if (s.isBotGame) botCall('sendBotPass', from, to, which, s.pieces[from] && s.pieces[from].player);
-  }
-
-  function tutorialAllows(node) {
-    const tut = root.ZorvanTutorial3;
-    if (!tut || !has('ZorvanTutorial3', 'isActive') || !call('ZorvanTutorial3', 'isActive')) return true;
-    return call('ZorvanTutorial3', 'canSelectPiece', node) !== false;
-  }
-
-  // A click on the board, in board coordinates (CSS pixels of the canvas).
-  function handleBoardClick(x, y) {
-    const s = state();
-    if (!s || s.isSpectator || s.gameOver || s.gameStartAnimPlaying || localMovePending) return;
-    root._hoverTrajectory = null;
-
-    const option = passMenuHit(x, y);
-    if (option) {
-      S.startPassMode(option.which);
-      repaint();
-      return;
-    }
-
-    const near = nearestNode(x, y);
-    if (!near || near.dist > CLICK_RADIUS) {
-      S.cancelPassMode();
-    } else if (s.passingRelicor) {
-      const from = s.selectedPiece;
-      if (from && (s.validMoves || []).includes(near.node)) {
-        const which = s.passWhich || 'both';
-        relayPass(from, near.node, which);
-        api.executePass(from, near.node, which);
-      } else {
-        S.cancelPassMode();
-      }
-    } else if (s.selectedPiece && ((s.validMoves || []).includes(near.node) || (s.captureTargets || []).includes(near.node))) {
-      const from = s.selectedPiece;
-      relayMove(from, near.node);
-      api.executeMove(from, near.node);
-    } else {
-      const piece = s.pieces[near.node];
-      if (piece && piece.player === s.turn && isLocalPlayerTurn(piece.player) && tutorialAllows(near.node)) {
-        S.selectPiece(near.node);
-      } else {
-        S.deselectAll();
-      }
-    }
-    if (!animating()) repaint();
-  }
-
-  const samePreview = (a, b) => (!a && !b) || (!!a && !!b && a.from === b.from && a.to === b.to && a.isKill === b.isKill);
-
-  // Pointer movement: the pass-menu option under it, the hover preview of a
-  // move, and the node readout.
-  function handleBoardHover(x, y) {
-    const s = state();
-    if (!s) return;
-    let changed = false;
-    const option = passMenuHit(x, y);
-    const which = option ? option.which : null;
-    if (which !== (root._passMenuHover || null)) {
-      root._passMenuHover = which;
-      changed = true;
-    }
-    const near = nearestNode(x, y);
-    if (!animating() && !s.gameStartAnimPlaying) {
-      let preview = null;
-      if (s.selectedPiece && !s.passingRelicor && near && near.dist <= HOVER_RADIUS) {
-        const kill = (s.captureTargets || []).includes(near.node);
-        if (kill || (s.validMoves || []).includes(near.node)) preview = { from: s.selectedPiece, to: near.node, isKill: kill };
-      }
-      if (!samePreview(preview, root._hoverTrajectory)) {
-        root._hoverTrajectory = preview;
-        changed = true;
-      }
-    }
-    const readout = near && near.dist <= READOUT_RADIUS && !s.gameStartAnimPlaying && Switches.isOn('tooltip') ? near.node : null;
-    setReadout(readout);
-    if (changed && !animating()) repaint();
-  }
-
-  function handleBoardLeave() {
-    const changed = !!root._hoverTrajectory || !!root._passMenuHover;
-    root._hoverTrajectory = null;
-    root._passMenuHover = null;
-    setReadout(null);
-    if (changed && !animating()) repaint();
-  }
-
-  // The node readout beside the board belongs to the panels.
-  function setReadout(node) {
-    if (node === readoutNode) return;
-    readoutNode = node;
-    call('ZorvanUI', 'setNodeReadout', node);
-  }
-
-  function attachBoardInput(canvas) {
-    const toBoard = (e) => {
-      const rect = canvas.getBoundingClientRect();
-      const W = (root.ZorvanRenderer && root.ZorvanRenderer.W) || rect.width;
-      const k = rect.width > 0 ? W / rect.width : 1;
-      return { x: (e.clientX - rect.left) * k, y: (e.clientY - rect.top) * k };
-    };
-    canvas.addEventListener('click', (e) => {
-      const p = toBoard(e);
-      handleBoardClick(p.x, p.y);
-    });
-    canvas.addEventListener('pointermove', (e) => {
-      const p = toBoard(e);
-      handleBoardHover(p.x, p.y);
-    });
-    canvas.addEventListener('pointerleave', handleBoardLeave);
-  }
+  const Input = root.ZorvanBoardInput || require('./board-input.js');
 
   // ---- committing actions ----
 
@@ -715,12 +585,8 @@
 
   // ---- switches ----
 
-  function onSwitchChanged(name, on) {
+  function onSwitchChanged(name) {
     if (name === 'glow') repaint();
-    if (name === 'tooltip' && !on) {
-      readoutNode = null;
-      call('ZorvanUI', 'setNodeReadout', null);
-    }
     call('ZorvanPlayScreens', 'refreshSwitches');
   }
 
@@ -759,11 +625,11 @@
     Events.on('gameOver', reportResult);
     Events.on('gameOver', revealResult);
     Events.on('gameOver', syncEndGameButton);
+    // the panels refresh themselves on the bus; the controller keeps its button
     Events.on('turnChange', () => {
-      refresh();
+      call('ZorvanClock', 'evaluateSpeedTimer');
       syncEndGameButton();
     });
-    Events.on('moveStart', refresh);
   }
 
   function start() {
@@ -777,7 +643,7 @@
     S.newGameState();
     refresh();
     repaint();
-    attachBoardInput(canvas);
+    Input.attach(canvas);
     subscribeToBus();
     Switches.readAll();
     Switches.onChange(onSwitchChanged);
@@ -787,11 +653,11 @@
   }
 
   const api = {
-    CLICK_RADIUS, HOVER_RADIUS, READOUT_RADIUS, TIMER_CHOICES, LENGTH_CHOICES,
+    CLICK_RADIUS: Input.CLICK_RADIUS, HOVER_RADIUS: Input.HOVER_RADIUS, READOUT_RADIUS: Input.READOUT_RADIUS, TIMER_CHOICES, LENGTH_CHOICES,
     executeMove, executePass, receiveMove, receivePass, receiveSkip, replayApplyMove,
     startGameNow, startLocalMatch, startNextGame, advanceAfterSeriesResult, coinToss,
     matchCompleteRematch, matchCompleteToMenu, leaveGameRoom, resetGameRoom, showMainMenu, showWin,
-    handleBoardClick, handleBoardHover, handleBoardLeave, normaliseLocalOptions,
+    handleBoardClick: Input.handleBoardClick, handleBoardHover: Input.handleBoardHover, handleBoardLeave: Input.handleBoardLeave, normaliseLocalOptions,
     toggleExplosions: () => Switches.toggle('explosions'),
     toggleMovement: () => Switches.toggle('movement'),
     toggleStartEnd: () => Switches.toggle('startEnd'),

@@ -227,7 +227,25 @@
     if (root.ZorvanState) root.ZorvanState.addLogEvent(text, side || null, once);
   }
 
+  // Refreshes announced on the bus are gathered into one per task.
+  let refreshQueued = false;
+  function refreshSoon() {
+    if (refreshQueued) return;
+    refreshQueued = true;
+    queueMicrotask(() => {
+      refreshQueued = false;
+      updateUI();
+    });
+  }
+
   function init() {
+    for (const name of ['moveStart', 'capture', 'relicorPassed', 'turnChange', 'gameOver', 'sidePanelSlid']) Events.on(name, refreshSoon);
+    Events.on('nodePointed', (d) => setNodeReadout(d && d.node));
+    if (root.ZorvanSwitches) {
+      root.ZorvanSwitches.onChange((name, on) => {
+        if (name === 'tooltip' && !on) setNodeReadout(null);
+      });
+    }
     Events.on('board-resized', () => {
       readout.scale = null;
       const s = state();
