@@ -33,6 +33,7 @@ test('reason sentences for the local winner, the local loser and everyone else',
 test('the first row of the move list: coin toss in a fresh match, the last game after', () => {
   assert.equal(Texts.starterSentence('Player 2', false), 'Player 2 won the coin toss. Player 2 goes first.');
   assert.equal(Texts.starterSentence('Player 1', true), 'Player 1 won the last game. Player 1 goes first.');
+  assert.equal(Texts.starterSentence('You', false), 'You won the coin toss. You go first.');
 });
 
 test('log sentences are coloured label by label, cut on " at " not on spaces', () => {

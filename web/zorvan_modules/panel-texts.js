@@ -34,7 +34,9 @@
 
   // The move list's row 0: who starts and why.
   function starterSentence(name, wonLast) {
-    return name + (wonLast ? ' won the last game. ' : ' won the coin toss. ') + name + ' goes first.';
+    // a player without an account is "You": "You go first."
+    const goes = name === 'You' ? ' go first.' : ' goes first.';
+    return name + (wonLast ? ' won the last game. ' : ' won the coin toss. ') + name + goes;
   }
 
   // A log sentence cut into coloured runs [{text, side}] (side null = white).

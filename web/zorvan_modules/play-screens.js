@@ -126,6 +126,13 @@
     };
     barNames = { player1: name('player1'), player2: name('player2') };
     barAvatars = { player1: avatar('player1'), player2: avatar('player2') };
+    // the bot's avatar is named by the avatar preset, which may still be on its way
+    if (root.ZorvanAvatars && typeof root.fetch === 'function') {
+      root.ZorvanAvatars.load().then(() => {
+        renderBars();
+        if (root.ZorvanUI) root.ZorvanUI.updateUI();
+      });
+    }
     barRatings = { player1: rating('player1'), player2: rating('player2') };
     renderBars();
     refreshHud();
