@@ -309,6 +309,8 @@ test('result screens in a hot-seat series: texts, countdown or OK, then Match Co
     const single = shown.pop();
     assert.equal(single.id, 'match-complete');
     assert.equal(single.players.score, '1 \u2014 0 \u2014 0', 'a match without recorded wins shows its single result');
+    assert.deepEqual(single.lines, ["Player 1 destroyed Player 2's relicor"], 'a single game says why it ended');
+    assert.equal(match.lines.length, 0, 'after a per-game screen the reason is not repeated');
     Results.hideWin();
   } finally {
     mock.timers.reset();

@@ -114,6 +114,7 @@
       else showMatchComplete();
     };
     e.dismiss = dismiss;
+    e.shownReason = true;
     const sec = Config.resultCircle().nextGameSec;
     const label = (left) => followUp + ' in ' + left + 's';
     root.ZorvanCircle.show({
@@ -141,6 +142,8 @@
     const s = state();
     const info = seriesInfo();
     const winner = ending ? ending.winner : root.ZorvanSeries && root.ZorvanSeries.lastWinner();
+    // a single game has no per-game screen, so Match Complete says why it ended
+    const reason = ending && ending.reason && ending.reason !== 'draw' && !ending.shownReason ? ending.reason : null;
     const local = localSide(s);
     clearEnding();
     ending = { winner, local, shown: true, dismissed: false, matchComplete: true };
@@ -151,6 +154,7 @@
     const ranked = !!(s && s.isMultiplayer && s.isRanked);
     root.ZorvanCircle.show({
       id: 'match-complete', title: 'MATCH OVER', headline: matchResultText(local, info, winner || (ending && ending.draw ? 'draw' : null)),
+      lines: reason && winner ? [Texts.reasonSentence(reason, winner, local, sideName)].filter(Boolean) : [],
       players: {
         player1: playerCard('player1', ranked ? 'rating-player1' : null),
         player2: playerCard('player2', ranked ? 'rating-player2' : null),
@@ -248,6 +252,7 @@
 
   function hideWin() {
     clearEnding();
+    root._endgameBurstSuppress = false; // the hub bursts come back with the next game
     flushRatings();
     const c = root.ZorvanCircle;
     if (c && ['result', 'match-complete'].includes(c.currentId())) c.close();

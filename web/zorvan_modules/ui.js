@@ -227,6 +227,14 @@
     if (root.ZorvanState) root.ZorvanState.addLogEvent(text, side || null, once);
   }
 
+  // The lobby's user panel opens at its default width from the menu preset.
+  function applyLobbyWidth() {
+    const d = doc();
+    if (!d || !d.documentElement || !d.documentElement.style) return;
+    const w = Config.lobbyPanelWidths(null, root.innerWidth).def;
+    d.documentElement.style.setProperty('--lobby-panel-w', w + 'px');
+  }
+
   // Refreshes announced on the bus are gathered into one per task.
   let refreshQueued = false;
   function refreshSoon() {
@@ -251,7 +259,12 @@
       const s = state();
       if (s) renderTrays(s);
     });
-    Events.on('menuConfigApplied', () => updateUI());
+    Events.on('menuConfigApplied', () => {
+      applyLobbyWidth();
+      updateUI();
+    });
+    if (typeof root.addEventListener === 'function') root.addEventListener('resize', applyLobbyWidth);
+    applyLobbyWidth();
     if (typeof root.fetch === 'function') Config.load();
   }
 
