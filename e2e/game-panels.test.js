@@ -121,6 +121,26 @@ test('a hot-seat game by clicks: move list in ZAAN, trays, the reason on the res
   await page.waitForFunction(() => document.querySelector('#node-readout').textContent === 'NODE2D');
   assert.equal(await page.$eval('#node-readout', (el) => el.style.fontSize), size, 'the size does not change from node to node');
   await shot('panels-3-side-panel-and-readout');
+
+  // the panel opens at 25 % of the window; dragging its edge left widens it,
+  // never so far that it covers the board; the arrow collapses it
+  const width = () => page.$eval('#side-panel', (el) => Math.round(el.getBoundingClientRect().width));
+  assert.equal(await width(), 320);
+  const handle = await page.locator('#side-panel-handle').boundingBox();
+  await page.mouse.move(handle.x + 5, handle.y + 100);
+  await page.mouse.down();
+  await page.mouse.move(handle.x - 60, handle.y + 100, { steps: 4 });
+  await page.mouse.up();
+  assert.equal(await width(), 385);
+  await page.mouse.move(handle.x - 60, handle.y + 100);
+  await page.mouse.down();
+  await page.mouse.move(handle.x - 700, handle.y + 100, { steps: 4 });
+  await page.mouse.up();
+  assert.equal(await width(), 1280 - 800 - 16, 'the board keeps its square and a gutter');
+  await page.click('#side-panel-collapse');
+  await page.waitForFunction(() => document.querySelector('#side-panel').classList.contains('collapsed'));
+  await page.click('#side-panel-collapse');
+  await page.waitForFunction(() => !document.querySelector('#side-panel').classList.contains('collapsed'));
   assert.deepEqual(errors, []);
 });
 

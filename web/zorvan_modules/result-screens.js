@@ -252,11 +252,17 @@
 
   function hideWin() {
     clearEnding();
-    root._endgameBurstSuppress = false; // the hub bursts come back with the next game
+    liftBurstSuppression();
     flushRatings();
     const c = root.ZorvanCircle;
     if (c && ['result', 'match-complete'].includes(c.currentId())) c.close();
     Events.emit('endSequenceEnded', {});
+  }
+
+  // The hub's bursts come back once the ending is over (this module is the
+  // flag's one writer; the end effects ask it to hide them).
+  function liftBurstSuppression() {
+    root._endgameBurstSuppress = false;
   }
 
   function dismissResultScreen() {
@@ -295,7 +301,7 @@
 
   const ZorvanResultScreens = {
     init, showWin, showDraw, hideWin, skipWinScreen, showResultScreen, showMatchComplete, dismissResultScreen,
-    completeMatchIfNeeded, localSide, scoreLine, matchResultText,
+    completeMatchIfNeeded, liftBurstSuppression, localSide, scoreLine, matchResultText,
     isResultPending: () => !!ending && !ending.matchComplete || !!(root.ZorvanCircle && ['result', 'match-complete'].includes(root.ZorvanCircle.currentId())),
     // the win sequence or the per-game card is still on: Match Complete is not
     resultSequenceRunning: () => !!ending && !ending.dismissed && !ending.matchComplete,

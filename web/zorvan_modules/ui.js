@@ -275,7 +275,11 @@
     switchCompactTab: (tab) => root.ZorvanSidePanel && root.ZorvanSidePanel.switchTab(tab),
     openGameChat: () => root.ZorvanSidePanel && root.ZorvanSidePanel.openGameChat(),
     announceStarter: () => updateUI(),
-    resetGameLeftovers: () => call('ZorvanRenderer', 'resetEndgameLeftovers'),
+    // a new game drops what the last one's ending left on the board
+    resetGameLeftovers: () => {
+      if (root.ZorvanResultScreens) root.ZorvanResultScreens.liftBurstSuppression();
+      if (has('ZorvanRenderer', 'resetGameLeftovers')) call('ZorvanRenderer', 'resetGameLeftovers');
+    },
     showWin: results('showWin'), showDraw: results('showDraw'), hideWin: results('hideWin'),
     skipWinScreen: results('skipWinScreen'), dismissResultScreen: results('dismissResultScreen'),
     completeMatchIfNeeded: results('completeMatchIfNeeded'), showResultScreen: results('showResultScreen'),
@@ -286,7 +290,7 @@
     syncSurrenderButtons: () => call('ZorvanMatchMenus', 'syncEndGameButton'),
     _readoutState: () => ({ node: readout.node, scale: readout.scale }),
   };
-  Object.defineProperty(ZorvanUI, 'SPEED_TURN_MS', { enumerable: true, get: () => (root.ZorvanClock ? root.ZorvanClock.SPEED_TURN_MS : 5000) });
+  Object.defineProperty(ZorvanUI, 'SPEED_TURN_MS', { enumerable: true, get: () => (has('ZorvanClock', 'speedTurnMs') ? call('ZorvanClock', 'speedTurnMs') : 5000) });
   root.ZorvanUI = ZorvanUI;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanUI;
   if (doc()) init();
