@@ -238,13 +238,15 @@ test('the next game of a series starts with the last winner, Match Complete afte
   assert.equal(S.starterWonLast, true);
 
   const completes = [];
-  globalThis.ZorvanPlayScreens = { showMatchComplete: () => completes.push(true), showWin() {} };
+  globalThis.ZorvanPlayScreens = { showWin() {} };
+  globalThis.ZorvanResultScreens = { showMatchComplete: () => completes.push(true) };
   S.gameOver = true;
   R.ZorvanEvents.emit('gameOver', { winner: 'player1', reason: 'relicor' });
   assert.equal(Series.isSeriesActive(), false, '2 wins of 3 end the match');
   C.advanceAfterSeriesResult();
   assert.deepEqual(completes, [true]);
   delete globalThis.ZorvanPlayScreens;
+  delete globalThis.ZorvanResultScreens;
 });
 
 test('which side this device plays', () => {

@@ -380,7 +380,7 @@
     s.starterWonLast = Series.getSeriesInfo().gameNum > 1 && Series.lastWinner() === first;
     call('ZorvanRenderer', 'resetSuperstarState');
     refresh();
-    call('ZorvanUI', 'announceStarter', first);
+    Events.emit('starterAnnounced', { starter: first });
 
     const generation = ++startGeneration;
     if (startTimer) clearTimeout(startTimer);
@@ -505,7 +505,7 @@
   function advanceAfterSeriesResult() {
     if (state().isMultiplayer && has('ZorvanNet', 'advanceAfterSeriesResult')) call('ZorvanNet', 'advanceAfterSeriesResult');
     else if (Series.isSeriesActive()) startNextGame();
-    else call('ZorvanPlayScreens', 'showMatchComplete');
+    else call('ZorvanResultScreens', 'showMatchComplete');
   }
 
   // Next game of a hot-seat or bot series: the previous winner moves first.

@@ -2,6 +2,15 @@
 // The event bus: every state change is announced here and the renderer,
 // animations, panels and sound listen. A failing listener never stops the
 // others.
+//
+// Besides the game's own events (moveStart, capture, relicorPassed,
+// turnChange, gameOver, pieceSelected, pieceDeselected, board-resized), the
+// page announces: actionCommitted, captureLanded, startFlourishEnded,
+// starterAnnounced {starter}, winShown, surrenderChosen (sound listens);
+// nodePointed {node} (board input -> node readout); endSequenceStart
+// {winner, reason, extend(ms | promise)} where end effects may lengthen the
+// hold before the result screen, endSequenceLanded, endSequenceEnded;
+// menuConfigApplied (the menu preset arrived); sidePanelSlid {collapsed}.
 (function (root) {
   const listeners = new Map();
   let held = null; // events kept back while a position is rebuilt silently

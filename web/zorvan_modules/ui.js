@@ -247,7 +247,7 @@
   }
 
   function init() {
-    for (const name of ['moveStart', 'capture', 'relicorPassed', 'turnChange', 'gameOver', 'sidePanelSlid']) Events.on(name, refreshSoon);
+    for (const name of ['moveStart', 'capture', 'relicorPassed', 'turnChange', 'gameOver', 'starterAnnounced', 'sidePanelSlid']) Events.on(name, refreshSoon);
     Events.on('nodePointed', (d) => setNodeReadout(d && d.node));
     if (root.ZorvanSwitches) {
       root.ZorvanSwitches.onChange((name, on) => {
