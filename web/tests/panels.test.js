@@ -330,3 +330,54 @@ test('shared flags: one documented writer each, published under their page-globa
   assert.equal(globalThis._hoverTrajectory, null);
   assert.throws(() => Flags.set('_madeUp', 1), /unknown flag/);
 });
+
+test('the rating line of a ranked match: the change, then the new rating, alternating', () => {
+  const R = require('./support/rules.js');
+  const Series = require('../zorvan_modules/series.js');
+  const Results = require('../zorvan_modules/result-screens.js');
+  const { createDocument } = require('./support/mini-dom.js');
+  const S = R.ZorvanState;
+  globalThis.document = createDocument({ 'rating-player1': 'div', 'rating-player2': 'div' });
+  const text = (side) => document.getElementById('rating-' + side).textContent;
+  let elo = { player1: { rating: 1512, delta: 12 }, player2: { rating: 1488, delta: -12 } };
+  globalThis.ZorvanNet = { myRole: () => 'player1', getMatchElo: () => elo };
+  globalThis.ZorvanCircle = { show: () => {}, close: () => {}, isOpen: () => false, currentId: () => null, setButtonLabel: () => {} };
+  globalThis.ZorvanController = { _winMovePending: () => false };
+  mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'] });
+  try {
+    for (const key of Object.keys(S.FLAG_DEFAULTS)) S[key] = S.FLAG_DEFAULTS[key];
+    S.isMultiplayer = true;
+    S.isRanked = true;
+    R.standardGame('player1');
+    Series.clear();
+    Config._set({ resultCircle: { eloDelayMs: 500, eloHoldMs: 3000, eloRatingHoldMs: 2000, fadeMs: 280 } });
+    assert.equal(Results.completeMatchIfNeeded('player1'), true);
+    // the mocked clock runs a timer set by a timer only on a later tick
+    const wait = (...steps) => steps.forEach((ms) => mock.timers.tick(ms));
+    wait(499);
+    assert.equal(text('player1'), '', 'faded in after eloDelayMs');
+    wait(1, 280);
+    assert.deepEqual([text('player1'), text('player2')], ['+12', '\u221212']);
+    wait(3000, 280);
+    assert.deepEqual([text('player1'), text('player2')], ['1512 \u2191', '1488 \u2193']);
+    wait(2000, 280);
+    assert.equal(text('player1'), '+12', 'with a rating hold the two alternate');
+    Results.hideWin();
+
+    // no rating hold: the final form at once; no server data: the bar's rating
+    Config._set({ resultCircle: { eloHoldMs: 0 } });
+    Results.completeMatchIfNeeded('player2');
+    assert.deepEqual([text('player1'), text('player2')], ['1512 \u2191', '1488 \u2193']);
+    Results.hideWin();
+    elo = null;
+    globalThis.ZorvanUI = { barInfo: (side) => ({ name: side, rating: side === 'player1' ? 1500 : 1400 }), sideName: (side) => side };
+    Results.completeMatchIfNeeded('player2');
+    assert.deepEqual([text('player1'), text('player2')], ['1500 \u2193', '1400 \u2191']);
+    Results.hideWin();
+  } finally {
+    mock.timers.reset();
+    for (const k of ['document', 'ZorvanNet', 'ZorvanCircle', 'ZorvanController', 'ZorvanUI']) delete globalThis[k];
+    S.isMultiplayer = false;
+    S.isRanked = false;
+  }
+});

@@ -19,7 +19,8 @@
 
   const seq = EndSeq.create({
     emit: (name, data) => Events.emit(name, data),
-    animating: () => !!(root.ZorvanAnim && typeof root.ZorvanAnim.isAnimating === 'function' && root.ZorvanAnim.isAnimating()),
+    // the winning move lands first: the move animations say so when present
+    animating: () => !!(root.ZorvanAnim && typeof root.ZorvanAnim.isAnimating === 'function' ? root.ZorvanAnim.isAnimating() : root._animating),
     holdMs: () => Config.resultCircle().preMenuDelayMs,
   });
 
