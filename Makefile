@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all deps build native wasm sfx test test-cpp test-node test-server test-browser lint format \
-        play server serve bench bench-server bench-games bench-think bench-analysis fuzz clean
+        play server serve bench bench-frames bench-idle bench-server bench-games bench-think bench-analysis fuzz clean
 
 all: build
 
@@ -121,3 +121,11 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WASM) web/bot/engine.js web/bot/engine.wasm
+
+# Frame times of a capture animation at 1280x800 in headless Chromium (p50/p95)
+bench-frames: deps
+	node scripts/bench/capture-frames.js
+
+# The desktop program's CPU with an idle board under Xvfb over 20 s (p50/p95)
+bench-idle: native
+	xvfb-run -a -s "-screen 0 1280x800x24" node scripts/bench/idle-cpu.js

@@ -54,7 +54,9 @@ test('a hot-seat best-of-3: a whole game by clicks, then the next game', async (
   const at = first === 'player1' ? (n) => n : mirrorNode;
   await shot('1-standard-position');
 
+  // moves animate: a click waits for the last one to land, as a player would
   const clickNode = async (node) => {
+    await page.waitForFunction(() => !globalThis.ZorvanAnim || !globalThis.ZorvanAnim.animating);
     const pos = await page.evaluate((n) => globalThis.ZorvanBoard.nodePos(n), at(node));
     const p = await boardPoint(pos.x, pos.y);
     await page.mouse.click(p.x, p.y);

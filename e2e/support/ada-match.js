@@ -111,7 +111,11 @@ function chooseHumanMove(options, rand) {
   return of('pass').length ? pick(rand, of('pass')) : null;
 }
 
+// Moves animate; a click waits until the last one has landed, as a player would.
+const movesLanded = (page) => page.waitForFunction(() => !globalThis.ZorvanAnim || !globalThis.ZorvanAnim.animating);
+
 async function clickNode(page, node) {
+  await movesLanded(page);
   const pos = await page.evaluate((n) => globalThis.ZorvanBoard.nodePos(n), node);
   const box = await page.locator('#board').boundingBox();
   await page.mouse.click(box.x + pos.x, box.y + pos.y);

@@ -8,6 +8,7 @@
   const settings = { enabled: false, mode: 'canvas', strength: 1, refreshMs: 32 };
   let scratch = null; // canvas mode: copy of the finished board
   let small = null; // canvas mode: the copy at a quarter of the size
+  let regionSmall = null; // canvas mode: a quarter-size copy of one region
   const layers = new Map(); // host canvas -> {a, b, last}
   let filterSupport = null;
 
@@ -163,16 +164,60 @@
     l.last = -Infinity;
   }
 
+  // How far (CSS px) a change spreads its glow; 0 when the glow is not drawn on the canvas.
+  function regionReach(W, glowSwitchOn) {
+    if (effectiveMode(glowSwitchOn, supportsFilter()) !== 'canvas') return 0;
+    return Math.ceil(2.5 * canvasPasses(W, settings.strength)[1].radius);
+  }
+
+  // The glow of one region (device px) of the finished picture `source`,
+  // added to ctx inside that region; its blur reads the source around it, so
+  // the result matches the whole board's glow there.
+  function applyRegion(ctx, source, W, rect, reachPx, glowSwitchOn) {
+    const mode = effectiveMode(glowSwitchOn, supportsFilter());
+    if (mode === 'css') applyCss(ctx.canvas, W, false);
+    if (mode !== 'canvas') return;
+    const q = 4;
+    const dpr = source.width / W;
+    const sx = Math.max(0, Math.floor((rect.x - reachPx) / q) * q);
+    const sy = Math.max(0, Math.floor((rect.y - reachPx) / q) * q);
+    const sw = Math.min(source.width - sx, Math.ceil((rect.w + 2 * reachPx) / q) * q);
+    const sh = Math.min(source.height - sy, Math.ceil((rect.h + 2 * reachPx) / q) * q);
+    if (!(sw > 0 && sh > 0)) return;
+    const smw = Math.max(1, sw / q);
+    const smh = Math.max(1, sh / q);
+    regionSmall = ensureCanvas(regionSmall, Math.ceil(smw), Math.ceil(smh));
+    const mctx = regionSmall.getContext('2d');
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(rect.x, rect.y, rect.w, rect.h);
+    ctx.clip();
+    ctx.globalCompositeOperation = 'lighter';
+    for (const pass of canvasPasses(W, settings.strength)) {
+      mctx.clearRect(0, 0, regionSmall.width, regionSmall.height);
+      mctx.filter = 'blur(' + Math.max(0.5, (pass.radius * dpr) / q) + 'px)';
+      mctx.drawImage(source, sx, sy, sw, sh, 0, 0, smw, smh);
+      mctx.filter = 'none';
+      for (const alpha of pass.draws) {
+        ctx.globalAlpha = alpha;
+        ctx.drawImage(regionSmall, 0, 0, smw, smh, sx, sy, sw, sh);
+      }
+    }
+    ctx.restore();
+  }
+
   // Frees every glow canvas (idle or hidden board); rebuilt on the next paint.
   function release() {
     for (const host of layers.keys()) hideCss(host);
     if (scratch) scratch.width = scratch.height = 0;
     if (small) small.width = small.height = 0;
+    if (regionSmall) regionSmall.width = regionSmall.height = 0;
   }
 
   const ZorvanBloom = {
     MODES, settings, setEnabled, setMode, setStrength, setRefreshMs, effectiveMode, canvasPasses,
-    apply, release, hideCss, supportsFilter,
+    apply, applyRegion, regionReach, release, hideCss, supportsFilter,
   };
   root.ZorvanBloom = ZorvanBloom;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanBloom;

@@ -11,6 +11,7 @@
   const PieceDraw = root.ZorvanPieceDraw || require('./renderer-pieces.js');
   const PassMenu = root.ZorvanPassMenu || require('./pass-menu.js');
   const Bloom = root.ZorvanBloom || require('./renderer-bloom.js');
+  const LastMove = root.ZorvanLastMove || require('./last-move.js');
   const { CENTER } = B;
 
   const HOVER_DEFAULTS = {
@@ -59,6 +60,18 @@
   let loopId = null;
   let lastPaintAt = -Infinity;
   let lastFrameAt = -Infinity;
+  // the spin of an idle board repaints this often, and only around the spinning ships
+  const IDLE_SPIN_FPS = 30;
+
+  // cached layers: the static board (rings, lines, nodes, glow) drawn once per
+  // look and size, and the last whole picture before its glow, from which an
+  // idle frame rebuilds the few squares that changed
+  let staticLayer = null;
+  let staticKey = '';
+  let lookVersion = 0;
+  let baseFrame = null;
+  let baseFrameValid = false;
+  const boardPainters = [];
 
   const api = {
     debugMode: false, showLabels: false,
@@ -139,6 +152,7 @@
         if (/Color$/.test(key)) obj[key] = Presets.resolveColour(obj[key], HOVER_DEFAULTS[key] || '#50b4ff');
       }
     }
+    lookVersion++;
     setStyleVar('--bg-space', board.boardBg);
     setStyleVar('--grid-color', board.gridColor);
     setStyleVar('--node-color', board.nodeColor);
@@ -176,6 +190,7 @@
     if (!d || !root.getComputedStyle) return;
     const cs = root.getComputedStyle(d.documentElement);
     const read = (name, dflt) => (cs.getPropertyValue(name) || '').trim() || dflt;
+    lookVersion++;
     colours = {
       bg: read('--bg-space', board.boardBg),
       grid: read('--grid-color', board.gridColor),
@@ -286,7 +301,7 @@
     c.stroke();
   }
 
-  function drawGrid(c) {
+  function drawGrid(c, skipDot) {
     const { CX, CY, RR } = M;
     for (let r = 1; r <= 5; r++) {
       const e = elementStyle('ring:' + r);
@@ -317,8 +332,29 @@
       }
     }
     drawInnerLines(c);
-    drawNodeDots(c);
+    drawNodeDots(c, skipDot);
     drawBurnedRings(c);
+  }
+
+  // The static board from its cached layer, drawn again only when its look,
+  // size, rotation, burned rings or hidden node dot change.
+  function drawStaticBoard(c, skipDot) {
+    const w = canvas.width;
+    const key = [w, dpr, M.W, lookVersion, skipDot || '', B.getBoardRotation(), burnedRings().join(','),
+      root._egRedRingColor, root._egRedRingWidth, root._egRedRingGlow].join('|');
+    if (!staticLayer) staticLayer = doc().createElement('canvas');
+    if (key !== staticKey || staticLayer.width !== w) {
+      staticLayer.width = w;
+      staticLayer.height = w;
+      const sc = staticLayer.getContext('2d');
+      sc.setTransform(dpr, 0, 0, dpr, 0, 0);
+      drawGrid(sc, skipDot);
+      staticKey = key;
+    }
+    c.save();
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.drawImage(staticLayer, 0, 0);
+    c.restore();
   }
 
   // Inner lines of one look are stroked as one path, so their overlap at the
@@ -351,8 +387,7 @@
     }
   }
 
-  function drawNodeDots(c) {
-    const skip = root._skipNodeDot;
+  function drawNodeDots(c, skip) {
     if (board.nodeOpacity > 0) {
       c.save();
       c.globalAlpha *= Math.min(1, board.nodeOpacity);
@@ -473,7 +508,7 @@
     c.restore();
   }
 
-  function drawPieces(s, hidden) {
+  function drawPieces(c, s, hidden) {
     const w = canvas.width;
     if (piecesLayer.width !== w) piecesLayer.width = w;
     if (piecesLayer.height !== w) piecesLayer.height = w;
@@ -487,10 +522,10 @@
       const p = B.nodePos(node);
       if (p) PieceDraw.drawPiece(p.x, p.y, s.pieces[node], node === s.selectedPiece, node, pc);
     }
-    ctx.save();
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(piecesLayer, 0, 0);
-    ctx.restore();
+    c.save();
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.drawImage(piecesLayer, 0, 0);
+    c.restore();
   }
 
   function drawDebugLabels(c) {
@@ -568,8 +603,46 @@
     overlayCtx.clearRect(0, 0, overlay.width, overlay.height);
   }
 
-  // One whole paint of the board; options.hide lists nodes whose pieces are
-  // left out (a move in flight), options.painter draws last before the glow.
+  // Everything of one frame but the glow and the pass menu, onto c (already
+  // scaled to CSS pixels). options.hide lists nodes whose pieces are left out
+  // (a move in flight), options.under draws under the pieces (the trail),
+  // options.painter draws last (the flying ship).
+  function paintContent(c, s, options, t) {
+    const o = options || {};
+    drawStaticBoard(c, o.skipNodeDot || root._skipNodeDot || null);
+    const fx = root.SectorFX;
+    if (fx && typeof fx.isPlaying === 'function' && fx.isPlaying() && typeof fx.tick === 'function') {
+      try {
+        fx.tick(t);
+      } catch (err) {
+        console.error('[ZorvanRenderer] effect frame failed', err);
+      }
+    }
+    LastMove.draw(c, M.pR);
+    if (s.selectedPiece) drawMoveRings(c, s.validMoves || []);
+    drawHoverPreview(c, s);
+    guarded(o.under, c, 'trail');
+    drawPieces(c, s, o.hide);
+    c.setTransform(dpr, 0, 0, dpr, 0, 0);
+    for (const fn of boardPainters) guarded(fn, c, 'board painter');
+    if (s.selectedPiece && !s.passingRelicor) drawMoveRings(c, s.captureTargets || []);
+    if (api.debugMode && api.showLabels) drawDebugLabels(c);
+    drawTutorialMarks(c);
+    guarded(boardMarks, c, 'board marks');
+    guarded(o.painter, c, 'painter');
+  }
+
+  function guarded(fn, c, what) {
+    if (typeof fn !== 'function') return;
+    try {
+      fn(c, api);
+    } catch (err) {
+      console.error('[ZorvanRenderer] ' + what + ' failed', err);
+    }
+    c.setTransform(dpr, 0, 0, dpr, 0, 0);
+  }
+
+  // One whole paint of the board.
   function paint(options) {
     const s = state();
     if (!ctx || !M || !s) return;
@@ -580,44 +653,89 @@
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, canvas.width, canvas.height);
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    drawGrid(ctx);
-    const fx = root.SectorFX;
-    if (fx && typeof fx.isPlaying === 'function' && fx.isPlaying() && typeof fx.tick === 'function') {
-      try {
-        fx.tick(t);
-      } catch (err) {
-        console.error('[ZorvanRenderer] effect frame failed', err);
-      }
-    }
-    if (s.selectedPiece) drawMoveRings(ctx, s.validMoves || []);
-    drawHoverPreview(ctx, s);
-    drawPieces(s, options && options.hide);
-    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    if (s.selectedPiece && !s.passingRelicor) drawMoveRings(ctx, s.captureTargets || []);
-    if (api.debugMode && api.showLabels) drawDebugLabels(ctx);
-    drawTutorialMarks(ctx);
-    if (boardMarks) {
-      try {
-        boardMarks(ctx, api);
-      } catch (err) {
-        console.error('[ZorvanRenderer] board marks failed', err);
-      }
-      ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    }
+    paintContent(ctx, s, options, t);
     paintPassMenu(s);
     const painter = options && options.painter;
-    if (painter) {
-      try {
-        painter(ctx, api);
-      } catch (err) {
-        console.error('[ZorvanRenderer] painter failed', err);
-      }
-      ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    }
     const busy = !!(root._animating || s.gameStartAnimPlaying || painter);
+    keepBaseFrame(busy);
     Bloom.apply(canvas, ctx, M.W, root._zorvanGlowEnabled !== false, busy);
     lastPaintAt = nowMs();
     updateLoop(busy);
+  }
+
+  // The picture before its glow is kept only while the board is idle: the
+  // spin's frames start from it.
+  function keepBaseFrame(busy) {
+    baseFrameValid = false;
+    if (busy) return;
+    if (!baseFrame) baseFrame = doc().createElement('canvas');
+    if (baseFrame.width !== canvas.width) baseFrame.width = canvas.width;
+    if (baseFrame.height !== canvas.height) baseFrame.height = canvas.height;
+    const bc = baseFrame.getContext('2d');
+    bc.setTransform(1, 0, 0, 1, 0, 0);
+    bc.clearRect(0, 0, baseFrame.width, baseFrame.height);
+    bc.drawImage(canvas, 0, 0);
+    baseFrameValid = true;
+  }
+
+  // The squares (CSS pixels) that change on an idle frame: around each
+  // spinning ship. null when something else moves and the whole board must
+  // be painted.
+  function spinSquares(s, t) {
+    if (!baseFrameValid || root._moveTrailsFading || s.selectedPiece && root._hoverTrajectory) return null;
+    const fx = root.SectorFX;
+    if (fx && typeof fx.isPlaying === 'function' && fx.isPlaying()) return null;
+    if (boardPainters.length && root.ZorvanAnim && root.ZorvanAnim.lingering) return null;
+    const P = root.ZorvanPieces;
+    const sz = PieceDraw.baseSize();
+    const half = sz * Math.max(1.55 * Art.keyField('relicorindicator', 'sizeMult'),
+      1.7 * Art.keyField('highlight', 'sizeMult'), 1.7) + 4;
+    const squares = [];
+    for (const node of Object.keys(s.pieces)) {
+      const piece = s.pieces[node];
+      if (P && P.hasSuperMovement(piece)) return null; // a Star's burst grows far beyond its square
+      const carrier = P ? P.isCarrier(piece) : false;
+      if (node === CENTER && carrier) return null; // the supernova burst
+      if (!carrier && node !== CENTER) continue;
+      const p = B.nodePos(node);
+      if (p) squares.push({ x: p.x - half, y: p.y - half, w: 2 * half, h: 2 * half });
+    }
+    if (!PieceDraw.indicatorsAnimating(s.pieces, t)) return null;
+    return squares;
+  }
+
+  // An idle frame: the squares around spinning ships are painted again on the
+  // kept picture, copied to the board and given their glow from around them.
+  function paintSpinSquares(squares) {
+    const s = state();
+    const t = nowMs();
+    PieceDraw.updateIndicatorClocks(s.pieces, t);
+    const bc = baseFrame.getContext('2d');
+    const clipTo = (c, list, grow) => {
+      c.beginPath();
+      for (const q of list) c.rect(q.x - grow, q.y - grow, q.w + 2 * grow, q.h + 2 * grow);
+      c.clip();
+    };
+    bc.save();
+    bc.setTransform(dpr, 0, 0, dpr, 0, 0);
+    clipTo(bc, squares, 0);
+    bc.clearRect(0, 0, M.W, M.H);
+    paintContent(bc, s, null, t);
+    bc.restore();
+    const reach = Bloom.regionReach(M.W, root._zorvanGlowEnabled !== false);
+    ctx.save();
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    clipTo(ctx, squares, reach);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    ctx.drawImage(baseFrame, 0, 0);
+    for (const q of squares) {
+      Bloom.applyRegion(ctx, baseFrame, M.W, {
+        x: (q.x - reach) * dpr, y: (q.y - reach) * dpr, w: (q.w + 2 * reach) * dpr, h: (q.h + 2 * reach) * dpr,
+      }, reach * dpr, root._zorvanGlowEnabled !== false);
+    }
+    ctx.restore();
+    lastPaintAt = nowMs();
   }
 
   function draw() {
@@ -632,6 +750,11 @@
   // pieces, then the painter (which draws the travelling ship).
   function drawAnimFrame(options) {
     paint(options || null);
+  }
+
+  // A painter run on every paint over the pieces (a landed move's fading marks).
+  function addBoardPainter(fn) {
+    if (typeof fn === 'function' && !boardPainters.includes(fn)) boardPainters.push(fn);
   }
 
   // ---- the redraw loop ----
@@ -663,9 +786,16 @@
       return;
     }
     const paintedThisFrame = lastPaintAt > lastFrameAt;
-    lastFrameAt = nowMs();
-    // while a move animates it paints; a frame already painted is not repainted
-    if (!root._animating && !paintedThisFrame) draw();
+    const now = nowMs();
+    lastFrameAt = now;
+    // while a move animates it paints; a frame already painted is not repainted;
+    // an idle spin repaints its squares at a lower rate
+    if (!root._animating && !paintedThisFrame) {
+      const s = state();
+      const squares = spinSquares(s, now);
+      if (!squares) draw();
+      else if (now - lastPaintAt >= 1000 / IDLE_SPIN_FPS - 4) paintSpinSquares(squares);
+    }
     if (loopId === null) loopId = root.requestAnimationFrame(frame);
   }
 
@@ -677,6 +807,7 @@
     PieceDraw.resetSuperstarState();
     root._hoverTrajectory = null;
     root._passMenuHover = null;
+    LastMove.clear();
   }
 
   function setTutorialHighlights(list) {
@@ -719,6 +850,7 @@
   Object.assign(api, {
     BOARD_DEFAULTS, HOVER_DEFAULTS, MOVE_TRAJECTORY_DEFAULTS,
     computeMetrics, pathSegments, nearestNode: B.nearestNode, init, resize, draw, drawInk, drawAnimFrame,
+    addBoardPainter,
     drawPiece: PieceDraw.drawPiece,
     drawKillIndicators: PieceDraw.drawKillIndicators,
     drawRelicorRing: PieceDraw.drawRelicorRing,
@@ -748,6 +880,7 @@
     metrics: () => (M ? { ...M, RR: M.RR.slice() } : null),
     boardSettings: () => ({ ...board }),
     moveTrajectorySettings: () => ({ ...moveTrajectory }),
+    hoverSettings: () => ({ ...hover }),
     isLoopRunning: () => loopId !== null,
     boardHidden,
   });
