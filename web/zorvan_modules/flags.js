@@ -9,6 +9,9 @@
   // name -> {writer, what, initial}
   const FLAGS = {
     _animating: { writer: 'move animations (ZorvanAnim)', what: 'a move or pass animation is playing; the controller and the renderer then leave repainting to it', initial: false },
+    _animDurMs: { writer: 'move animations (ZorvanAnim)', what: 'the length in ms of the move now flying', initial: undefined },
+    _animEndsAt: { writer: 'move animations (ZorvanAnim)', what: 'when (ms, performance clock) the move now flying lands', initial: undefined },
+    _animStateApplied: { writer: 'move animations (ZorvanAnim)', what: 'the flying move\'s state change has been applied', initial: undefined },
     _moveTrailsFading: { writer: 'move animations (ZorvanAnim)', what: 'a landed move still fades its trail, so the redraw loop keeps running', initial: false },
     _hoverTrajectory: { writer: 'board input (board-input.js)', what: 'the hover preview {from, to, isKill} of the selected ship, or null', initial: null },
     _passMenuHover: { writer: 'board input (board-input.js)', what: 'the pass-menu option under the pointer ("both", "p1", "p2") or null', initial: null },

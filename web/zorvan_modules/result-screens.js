@@ -20,7 +20,12 @@
   const seq = EndSeq.create({
     emit: (name, data) => Events.emit(name, data),
     // the winning move lands first: the move animations say so when present
-    animating: () => !!(root.ZorvanAnim && typeof root.ZorvanAnim.isAnimating === 'function' ? root.ZorvanAnim.isAnimating() : root._animating),
+    animating: () => {
+      const A = root.ZorvanAnim;
+      if (A && typeof A.isAnimating === 'function') return !!A.isAnimating();
+      if (A && typeof A.animating === 'boolean') return A.animating;
+      return !!root._animating;
+    },
     holdMs: () => Config.resultCircle().preMenuDelayMs,
   });
 
