@@ -72,8 +72,9 @@
     if (tab === 'moves') renderMoves(true);
   }
 
-  function setCollapsed(on) {
+  function setCollapsed(on, animate) {
     collapsed = !!on;
+    if (doc() && doc().body) doc().body.classList.toggle('panel-sliding', !!animate);
     const panel = $('side-panel');
     if (panel) panel.classList.toggle('collapsed', collapsed);
     const arrow = $('side-panel-collapse');
@@ -88,6 +89,7 @@
     if (rootEl && rootEl.style) rootEl.style.setProperty('--panel-slide-ms', slide + 'ms');
     clearTimeout(slideTimer);
     slideTimer = setTimeout(() => {
+      if (doc() && doc().body) doc().body.classList.remove('panel-sliding');
       if (root.ZorvanEvents) root.ZorvanEvents.emit('sidePanelSlid', { collapsed });
     }, slide + 60);
   }
@@ -292,7 +294,7 @@
     for (const b of doc().querySelectorAll('[data-tab]')) b.addEventListener('click', () => switchTab(b.dataset.tab));
     // the arrow sits above the handle's grab zone, so its clicks reach it
     const arrow = $('side-panel-collapse');
-    if (arrow) arrow.addEventListener('click', () => setCollapsed(!collapsed));
+    if (arrow) arrow.addEventListener('click', () => setCollapsed(!collapsed, true));
     const handle = $('side-panel-handle');
     if (handle) handle.addEventListener('pointerdown', startDrag);
     if (typeof root.addEventListener === 'function') root.addEventListener('resize', applyWidth);
