@@ -22,11 +22,15 @@ function recordLongTasks() {
   }
 }
 
-// In the page: each turn change with its time, so ADA's turn runs from the
-// flip to player 2 to the flip back.
+// In the page: each turn change and each committed action with its time.
+// ADA's answer runs from the flip to player 2 to ADA's own commit; its move
+// then plays on the board, as the player's did.
 function recordTurns() {
   globalThis.__turns = [];
+  globalThis.__commits = [];
   globalThis.ZorvanEvents.on('turnChange', (d) => globalThis.__turns.push({ side: d.newPlayer, at: performance.now() }));
+  globalThis.ZorvanEvents.on('actionCommitted', () =>
+    globalThis.__commits.push({ side: globalThis.ZorvanState.getState().turn, at: performance.now() }));
 }
 
 // Presets edited on their way to the page.
@@ -199,15 +203,18 @@ async function playGame(page, { level, seed = 1, maxHumanMoves = 400, onHumanTur
     if (!(await playHumanMove(page, rand))) break;
     humanMoves += 1;
   }
-  const timeline = await page.evaluate(() => ({ turns: globalThis.__turns.slice(), longTasks: globalThis.__longTasks }));
+  const timeline = await page.evaluate(() => ({
+    turns: globalThis.__turns.slice(), commits: globalThis.__commits.slice(), longTasks: globalThis.__longTasks,
+  }));
   const answers = [];
   const adaWindows = [];
   for (let i = 0; i < timeline.turns.length; i++) {
     const t = timeline.turns[i];
     if (t.side !== 'player2') continue;
     const back = timeline.turns.slice(i + 1).find((u) => u.side === 'player1');
-    if (!back) continue;
-    answers.push(back.at - t.at);
+    const committed = timeline.commits.find((c) => c.side === 'player2' && c.at >= t.at);
+    if (!back || !committed) continue;
+    answers.push(committed.at - t.at);
     adaWindows.push([t.at, back.at]);
   }
   const longDuringAda = (timeline.longTasks || []).filter((task) => task.duration > 50 &&

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 
 #include "app/app_context.h"
@@ -14,6 +15,18 @@
 
 namespace zorvan::host::gtk {
 namespace {
+
+// Whether the machine has a GPU the web view can render with. Without one,
+// WebKit's compositing runs through software GL, which costs several times
+// more than painting the page directly: the board's idle spin alone would
+// keep a core busy.
+bool hasGpuRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+}
 
 // A command's reply, answered at most once and released on the UI thread.
 struct PendingReply {
@@ -203,6 +216,10 @@ Window* GtkShell::createWindow(const WindowPlan& plan, std::string& error) {
     WebKitUserContentManager* content = pageContent(plan);
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    if (!hasGpuRenderNode()) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     if (options_.testControl)
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,

@@ -21,7 +21,15 @@ function cpuTicks(pid) {
   }
 }
 
-const totalTicks = (pid) => childrenOf(pid).reduce((sum, c) => sum + cpuTicks(c.pid), cpuTicks(pid));
+// WebKit's web and network processes may sit below a sandbox launcher, so
+// every descendant counts, not only the children.
+function descendants(pid) {
+  const out = [];
+  for (const child of childrenOf(pid)) out.push(child, ...descendants(child.pid));
+  return out;
+}
+
+const totalTicks = (pid) => descendants(pid).reduce((sum, c) => sum + cpuTicks(c.pid), cpuTicks(pid));
 const pct = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 
 async function main() {
@@ -40,6 +48,13 @@ async function main() {
       await wait(() => globalThis.ZorvanState && !globalThis.ZorvanState.getState().gameStartAnimPlaying);
       return 0`);
     await sleep(3000);
+    const inGame = await run.evaluate(
+      'const S = globalThis.ZorvanState, R = globalThis.ZorvanRenderer;' +
+      ' return (S && S.getState().isLocalGame ? "hot-seat" : "no game") +' +
+      ' (R && R.isLoopRunning && R.isLoopRunning() ? ", redraw loop running" : ", redraw loop stopped")');
+    console.log('processes: ' + descendants(run.pid).map((c) => c.name).join(', ') + '; ' + inGame);
+    const counts = () => run.evaluate('const R = globalThis.ZorvanRenderer; return JSON.stringify(R && R.paintCounts ? R.paintCounts() : {})').then((t) => JSON.parse(t || '{}'));
+    const countsBefore = await counts();
     const samples = [];
     let before = totalTicks(run.pid);
     for (let i = 0; i < SECONDS; i++) {
@@ -48,6 +63,9 @@ async function main() {
       samples.push(((now - before) / TICKS) * 100);
       before = now;
     }
+    const countsAfter = await counts();
+    const rate = (k) => (((countsAfter[k] || 0) - (countsBefore[k] || 0)) / SECONDS).toFixed(1);
+    console.log(`paints per second: whole board ${rate('whole')}, idle squares ${rate('squares')}`);
     const sorted = [...samples].sort((a, b) => a - b);
     const mean = samples.reduce((a, b) => a + b, 0) / samples.length;
     console.log(`idle board CPU over ${SECONDS} s (program + WebKit processes, % of one core per second):`);

@@ -181,3 +181,25 @@ test('apiUrl puts the server origin in front, or nothing for the page origin', (
   assert.equal(createBridge({ serverUrl: SERVER + '/', location: DESKTOP_PAGE }).apiUrl('/api/me'), SERVER + '/api/me');
   assert.equal(createBridge({ serverUrl: '', location: DESKTOP_PAGE }).apiUrl('/api/me'), '/api/me');
 });
+
+test('offline: a preset or picture the server cannot be reached for comes from the packaged copy', async () => {
+  const bridge = createBridge({ serverUrl: SERVER, location: DESKTOP_PAGE, storage: memoryStorage({ zorvan_token: 'tok-1' }) });
+  const tried = [];
+  const fetch = bridge.wrapFetch((url) => {
+    tried.push(url);
+    return url.startsWith(SERVER) ? Promise.reject(new TypeError('Failed to fetch')) : Promise.resolve({ ok: true, url });
+  });
+  const cases = [
+    { url: '/presets/piece-config.json?v=1', init: undefined, packaged: true },
+    { url: '/images/relicorindicator/relicorindicator.svg', init: { method: 'get' }, packaged: true },
+    { url: '/avatars/a1.svg', init: undefined, packaged: true },
+    { url: '/api/me', init: undefined, packaged: false },
+    { url: '/presets/x.json', init: { method: 'POST' }, packaged: false },
+  ];
+  for (const c of cases) {
+    tried.length = 0;
+    const answer = await fetch(c.url, c.init).then((r) => r.url, () => 'failed');
+    assert.equal(answer, c.packaged ? c.url : 'failed', c.url);
+    assert.equal(tried[0], SERVER + c.url, 'the server is asked first: ' + c.url);
+  }
+});

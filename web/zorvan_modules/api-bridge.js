@@ -18,6 +18,8 @@
   // Paths whose GETs carry the token; public assets stay simple requests
   // that need no cross-origin pre-flight.
   const TOKEN_GET_PREFIXES = ['/api/', '/upload/'];
+  // what the program's packaged copy also holds, for reads while offline
+  const PACKAGED_PREFIXES = ['/presets/', '/images/', '/avatars/'];
 
   // "scheme://host[:port]" of an http(s) address, or null.
   function parseOrigin(text) {
@@ -140,6 +142,14 @@
       return { url, init: { ...options, headers: withBearer(options.headers, t) } };
     }
 
+    // A plain GET of a root-relative preset or picture, which the program
+    // also carries in its packaged copy.
+    function isPackagedRead(input, init) {
+      if (typeof input !== 'string' || !PACKAGED_PREFIXES.some((p) => input.startsWith(p))) return false;
+      const method = init && typeof init === 'object' && init.method ? String(init.method).toUpperCase() : 'GET';
+      return method === 'GET';
+    }
+
     // The page's fetch, wrapped; any failure inside the wrapper lets the
     // request go out as it was given.
     function wrapFetch(original) {
@@ -157,7 +167,12 @@
           url = input;
           options = init;
         }
-        return options === undefined ? original.call(root, url) : original.call(root, url, options);
+        const send = (u, o) => (o === undefined ? original.call(root, u) : original.call(root, u, o));
+        if (url === input || !isPackagedRead(input, init)) return send(url, options);
+        // with the server out of reach (offline play), the program's own
+        // packaged copy of a preset or picture still answers
+        const sent = send(url, options);
+        return sent && typeof sent.catch === 'function' ? sent.catch(() => send(input, init)) : sent;
       };
       wrapped.zorvanBridge = true;
       return wrapped;

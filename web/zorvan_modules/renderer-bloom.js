@@ -7,7 +7,9 @@
 
   const settings = { enabled: false, mode: 'canvas', strength: 1, refreshMs: 32 };
   let scratch = null; // canvas mode: copy of the finished board
-  let small = null; // canvas mode: the copy at a quarter of the size
+  // canvas mode: each pass's blurred copy at a quarter of the size, kept so
+  // that an idle frame can reuse the last whole paint's glow
+  const passCopies = [];
   let regionSmall = null; // canvas mode: a quarter-size copy of one region
   const layers = new Map(); // host canvas -> {a, b, last}
   let filterSupport = null;
@@ -63,6 +65,44 @@
     ];
   }
 
+  // Draws a blurred copy of a source region into a small canvas. Engines
+  // whose 2D canvas has no blur filter (WebKitGTK's) get the same soft glow
+  // by halving the region step by step (each halving averages 2x2 pixels,
+  // so thin lines fade rather than break into dots) until the radius is
+  // about two pixels, then scaling it back up smoothly.
+  const halves = [null, null];
+  function blurredCopy(mctx, source, sx, sy, sw, sh, dw, dh, radius) {
+    mctx.clearRect(0, 0, mctx.canvas.width, mctx.canvas.height);
+    if (supportsFilter()) {
+      mctx.filter = 'blur(' + Math.max(0.5, radius) + 'px)';
+      mctx.drawImage(source, sx, sy, sw, sh, 0, 0, dw, dh);
+      mctx.filter = 'none';
+      return;
+    }
+    const shrink = Math.max(1, radius / 2);
+    const tw = Math.max(1, Math.round(dw / shrink));
+    const th = Math.max(1, Math.round(dh / shrink));
+    let from = source;
+    let box = { x: sx, y: sy, w: sw, h: sh };
+    let turn = 0;
+    while (box.w > tw || box.h > th) {
+      const w = Math.max(tw, Math.ceil(box.w / 2));
+      const h = Math.max(th, Math.ceil(box.h / 2));
+      const to = (halves[turn] = ensureCanvas(halves[turn], Math.max(w, halves[turn] ? halves[turn].width : 0),
+        Math.max(h, halves[turn] ? halves[turn].height : 0)));
+      const tctx = to.getContext('2d');
+      tctx.clearRect(0, 0, w, h);
+      tctx.imageSmoothingEnabled = true;
+      tctx.drawImage(from, box.x, box.y, box.w, box.h, 0, 0, w, h);
+      from = to;
+      box = { x: 0, y: 0, w, h };
+      turn = 1 - turn;
+    }
+    mctx.imageSmoothingEnabled = true;
+    mctx.imageSmoothingQuality = 'high';
+    mctx.drawImage(from, box.x, box.y, box.w, box.h, 0, 0, dw, dh);
+  }
+
   function ensureCanvas(c, w, h) {
     const canvas = c || root.document.createElement('canvas');
     if (canvas.width !== w) canvas.width = w;
@@ -77,25 +117,24 @@
     const h = canvas.height;
     const q = 4;
     scratch = ensureCanvas(scratch, w, h);
-    small = ensureCanvas(small, Math.max(1, Math.round(w / q)), Math.max(1, Math.round(h / q)));
+    const passes = canvasPasses(W, settings.strength);
+    const sw = Math.max(1, Math.round(w / q));
+    const sh = Math.max(1, Math.round(h / q));
     const sctx = scratch.getContext('2d');
     sctx.clearRect(0, 0, w, h);
     sctx.drawImage(canvas, 0, 0);
-    const mctx = small.getContext('2d');
     const dpr = w / W;
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalCompositeOperation = 'lighter';
-    for (const pass of canvasPasses(W, settings.strength)) {
-      mctx.clearRect(0, 0, small.width, small.height);
-      mctx.filter = 'blur(' + Math.max(0.5, (pass.radius * dpr) / q) + 'px)';
-      mctx.drawImage(scratch, 0, 0, small.width, small.height);
-      mctx.filter = 'none';
+    passes.forEach((pass, i) => {
+      const copy = (passCopies[i] = ensureCanvas(passCopies[i], sw, sh));
+      blurredCopy(copy.getContext('2d'), scratch, 0, 0, w, h, sw, sh, (pass.radius * dpr) / q);
       for (const alpha of pass.draws) {
         ctx.globalAlpha = alpha;
-        ctx.drawImage(small, 0, 0, w, h);
+        ctx.drawImage(copy, 0, 0, w, h);
       }
-    }
+    });
     ctx.restore();
   }
 
@@ -146,7 +185,7 @@
   // Adds the glow to a finished picture. force: refresh the css copies now
   // (a move or the game start is playing).
   function apply(canvas, ctx, W, glowSwitchOn, force) {
-    const mode = effectiveMode(glowSwitchOn, supportsFilter());
+    const mode = effectiveMode(glowSwitchOn, true);
     if (mode !== 'css') hideCss(canvas);
     if (mode === 'canvas') applyCanvas(canvas, ctx, W);
     else if (mode === 'css') applyCss(canvas, W, force);
@@ -166,18 +205,46 @@
 
   // How far (CSS px) a change spreads its glow; 0 when the glow is not drawn on the canvas.
   function regionReach(W, glowSwitchOn) {
-    if (effectiveMode(glowSwitchOn, supportsFilter()) !== 'canvas') return 0;
+    if (effectiveMode(glowSwitchOn, true) !== 'canvas') return 0;
     return Math.ceil(2.5 * canvasPasses(W, settings.strength)[1].radius);
+  }
+
+  // An idle frame's glow: the last whole paint's blurred copies, drawn into
+  // the region. A slowly spinning ring's blurred glow hardly changes, and
+  // blurring again would cost most of the frame in a web view without a GPU.
+  function reuseGlow(ctx, source, W, rect, q) {
+    const passes = canvasPasses(W, settings.strength);
+    const sw = Math.max(1, Math.round(source.width / q));
+    const sh = Math.max(1, Math.round(source.height / q));
+    if (passCopies.length < passes.length || passCopies.some((c) => c.width !== sw || c.height !== sh)) return false;
+    const kx = sw / source.width;
+    const ky = sh / source.height;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(rect.x, rect.y, rect.w, rect.h);
+    ctx.clip();
+    ctx.globalCompositeOperation = 'lighter';
+    passes.forEach((pass, i) => {
+      for (const alpha of pass.draws) {
+        ctx.globalAlpha = alpha;
+        ctx.drawImage(passCopies[i], rect.x * kx, rect.y * ky, rect.w * kx, rect.h * ky, rect.x, rect.y, rect.w, rect.h);
+      }
+    });
+    ctx.restore();
+    return true;
   }
 
   // The glow of one region (device px) of the finished picture `source`,
   // added to ctx inside that region; its blur reads the source around it, so
   // the result matches the whole board's glow there.
   function applyRegion(ctx, source, W, rect, reachPx, glowSwitchOn) {
-    const mode = effectiveMode(glowSwitchOn, supportsFilter());
-    if (mode === 'css') applyCss(ctx.canvas, W, false);
-    if (mode !== 'canvas') return;
+    // the style blurs keep the glow of the last whole paint: a slowly
+    // spinning ring's blurred glow hardly changes, and refreshing them costs
+    // a full-board blur in a web view without a GPU
+    if (effectiveMode(glowSwitchOn, true) !== 'canvas') return;
     const q = 4;
+    if (reuseGlow(ctx, source, W, rect, q)) return;
     const dpr = source.width / W;
     const sx = Math.max(0, Math.floor((rect.x - reachPx) / q) * q);
     const sy = Math.max(0, Math.floor((rect.y - reachPx) / q) * q);
@@ -195,10 +262,7 @@
     ctx.clip();
     ctx.globalCompositeOperation = 'lighter';
     for (const pass of canvasPasses(W, settings.strength)) {
-      mctx.clearRect(0, 0, regionSmall.width, regionSmall.height);
-      mctx.filter = 'blur(' + Math.max(0.5, (pass.radius * dpr) / q) + 'px)';
-      mctx.drawImage(source, sx, sy, sw, sh, 0, 0, smw, smh);
-      mctx.filter = 'none';
+      blurredCopy(mctx, source, sx, sy, sw, sh, smw, smh, (pass.radius * dpr) / q);
       for (const alpha of pass.draws) {
         ctx.globalAlpha = alpha;
         ctx.drawImage(regionSmall, 0, 0, smw, smh, sx, sy, sw, sh);
@@ -211,8 +275,9 @@
   function release() {
     for (const host of layers.keys()) hideCss(host);
     if (scratch) scratch.width = scratch.height = 0;
-    if (small) small.width = small.height = 0;
+    for (const copy of passCopies) copy.width = copy.height = 0;
     if (regionSmall) regionSmall.width = regionSmall.height = 0;
+    for (const c of halves) if (c) c.width = c.height = 0;
   }
 
   const ZorvanBloom = {

@@ -58,10 +58,21 @@
 
   // redraw loop
   let loopId = null;
+  let idleWait = null; // between the frames of an idle spin the loop sleeps
   let lastPaintAt = -Infinity;
   let lastFrameAt = -Infinity;
-  // the spin of an idle board repaints this often, and only around the spinning ships
-  const IDLE_SPIN_FPS = 30;
+  // paints so far, whole boards and idle squares apart (for the benchmarks)
+  const paintCounts = { whole: 0, squares: 0 };
+  // An idle board's spin repaints only around the spinning ships, and only
+  // as often as its fastest ring needs to turn about two degrees a step
+  // (a slow ring's 1 px steps look smooth, and each repaint costs a web
+  // view without a GPU dearly).
+  const SPIN_STEP_DEG = 2;
+  function idleSpinFps(pieces) {
+    let fastest = Math.abs(Art.keyField('relicorindicator', 'spinSpeed') || 0);
+    if (pieces && pieces[CENTER]) fastest = Math.max(fastest, PieceDraw.centerSpin().speed);
+    return Math.min(30, Math.max(4, fastest / SPIN_STEP_DEG));
+  }
 
   // cached layers: the static board (rings, lines, nodes, glow) drawn once per
   // look and size, and the last whole picture before its glow, from which an
@@ -660,6 +671,7 @@
     keepBaseFrame(busy);
     Bloom.apply(canvas, ctx, M.W, root._zorvanGlowEnabled !== false, busy);
     lastPaintAt = nowMs();
+    paintCounts.whole++;
     updateLoop(busy);
   }
 
@@ -723,19 +735,23 @@
     paintContent(bc, s, null, t);
     bc.restore();
     const reach = Bloom.regionReach(M.W, root._zorvanGlowEnabled !== false);
+    // each square is cleared and copied on its own: a web view repaints only
+    // what a drawing call covers, so the rest of the board costs nothing
     ctx.save();
-    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    clipTo(ctx, squares, reach);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(baseFrame, 0, 0);
     for (const q of squares) {
-      Bloom.applyRegion(ctx, baseFrame, M.W, {
-        x: (q.x - reach) * dpr, y: (q.y - reach) * dpr, w: (q.w + 2 * reach) * dpr, h: (q.h + 2 * reach) * dpr,
-      }, reach * dpr, root._zorvanGlowEnabled !== false);
+      const x = Math.max(0, Math.floor((q.x - reach) * dpr));
+      const y = Math.max(0, Math.floor((q.y - reach) * dpr));
+      const w = Math.min(canvas.width, Math.ceil((q.x + q.w + reach) * dpr)) - x;
+      const h = Math.min(canvas.height, Math.ceil((q.y + q.h + reach) * dpr)) - y;
+      if (!(w > 0 && h > 0)) continue;
+      ctx.clearRect(x, y, w, h);
+      ctx.drawImage(baseFrame, x, y, w, h, x, y, w, h);
+      Bloom.applyRegion(ctx, baseFrame, M.W, { x, y, w, h }, reach * dpr, root._zorvanGlowEnabled !== false);
     }
     ctx.restore();
     lastPaintAt = nowMs();
+    paintCounts.squares++;
   }
 
   function draw() {
@@ -768,12 +784,19 @@
   function stopLoop(release) {
     if (loopId !== null) root.cancelAnimationFrame(loopId);
     loopId = null;
+    if (idleWait !== null) root.clearTimeout(idleWait);
+    idleWait = null;
     if (release) Bloom.release();
   }
 
   function updateLoop(busy) {
     if (loopWanted()) {
-      if (loopId === null && root.requestAnimationFrame) loopId = root.requestAnimationFrame(frame);
+      if (loopId === null && root.requestAnimationFrame) {
+        // something moves: wake a sleeping idle loop now
+        if (idleWait !== null) root.clearTimeout(idleWait);
+        idleWait = null;
+        loopId = root.requestAnimationFrame(frame);
+      }
       return;
     }
     stopLoop(!busy || boardHidden());
@@ -790,13 +813,25 @@
     lastFrameAt = now;
     // while a move animates it paints; a frame already painted is not repainted;
     // an idle spin repaints its squares at a lower rate
+    let sleep = 0;
     if (!root._animating && !paintedThisFrame) {
       const s = state();
       const squares = spinSquares(s, now);
       if (!squares) draw();
-      else if (now - lastPaintAt >= 1000 / IDLE_SPIN_FPS - 4) paintSpinSquares(squares);
+      else {
+        const stepMs = 1000 / idleSpinFps(s.pieces);
+        if (now - lastPaintAt >= stepMs - 4) paintSpinSquares(squares);
+        // only the spin is left: no frame is needed before its next step
+        sleep = Math.max(0, lastPaintAt + stepMs - nowMs() - 8);
+      }
     }
-    if (loopId === null) loopId = root.requestAnimationFrame(frame);
+    if (loopId !== null || idleWait !== null) return;
+    if (sleep > 0 && root.setTimeout) {
+      idleWait = root.setTimeout(() => {
+        idleWait = null;
+        if (loopId === null) loopId = root.requestAnimationFrame(frame);
+      }, sleep);
+    } else loopId = root.requestAnimationFrame(frame);
   }
 
   // ---- leftovers of the previous game ----
@@ -881,7 +916,8 @@
     boardSettings: () => ({ ...board }),
     moveTrajectorySettings: () => ({ ...moveTrajectory }),
     hoverSettings: () => ({ ...hover }),
-    isLoopRunning: () => loopId !== null,
+    isLoopRunning: () => loopId !== null || idleWait !== null,
+    paintCounts: () => ({ ...paintCounts }),
     boardHidden,
   });
 
