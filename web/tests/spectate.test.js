@@ -198,6 +198,29 @@ test('after the watched game ends: 3 s, then checks every 500 ms, at most 60 s w
   assert.deepEqual(sock.frames.filter((f) => f.type === 'leave_watch').length, 1);
 });
 
+test('the end of the watched game waits for a winning move still crossing the board', () => {
+  sock.receive(watchStart());
+  const pending = C._winMovePending;
+  let landing = true;
+  C._winMovePending = () => landing;
+  try {
+    sock.receive({ type: 'watched_game_ended' });
+    assert.equal(S.getState().gameOver, false, 'the move in flight is still to be played');
+    mock.timers.tick(3000);
+    assert.equal(S.getState().isSpectator, true);
+    landing = false;
+    resultUp = true; // the landed move opened the result sequence
+    mock.timers.tick(500);
+    assert.equal(S.getState().gameOver, true);
+    assert.equal(S.getState().isSpectator, true);
+    resultUp = false;
+    mock.timers.tick(500);
+    assert.equal(S.getState().isSpectator, false, 'then back to the lobby as usual');
+  } finally {
+    C._winMovePending = pending;
+  }
+});
+
 test('a rematch after the watched game ended keeps the watcher in the room', () => {
   sock.receive(watchStart());
   sock.receive({ type: 'watched_game_ended' });

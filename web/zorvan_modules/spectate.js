@@ -257,19 +257,35 @@
     const s = state();
     if (!s || !s.isSpectator) return;
     gameLine(TEXTS.ended);
-    if (!s.gameOver) {
-      s.gameOver = true;
-      setStatusLine(TEXTS.ended);
-    }
     call('ZorvanClock', 'stopSpeedTurnTimer');
+    // the relayed winning move may still be crossing the board: the game is
+    // marked over once it has landed, or it would never be played
+    const movesInFlight = () => !!call('ZorvanController', '_winMovePending');
+    const endedGame = s; // a rematch or the next game brings a new record
+    const markOver = () => {
+      const now = state();
+      if (now !== endedGame || !now.isSpectator || now.gameOver || movesInFlight()) return;
+      now.gameOver = true;
+      setStatusLine(TEXTS.ended);
+      refresh();
+    };
+    markOver();
     refresh();
     stopEndedWatch();
     const startedAt = Date.now();
     const check = () => {
       endedTimer = null;
       const now = state();
-      if (!now || !now.isSpectator || !now.gameOver) return;
-      if (resultUp() && Date.now() - startedAt < ENDED_MAX_WAIT_MS) {
+      if (!now || !now.isSpectator) return;
+      markOver();
+      const waited = Date.now() - startedAt;
+      if (!now.gameOver) {
+        // still landing: wait for it; otherwise a rematch or the next game
+        // has carried the watcher on
+        if (movesInFlight() && waited < ENDED_MAX_WAIT_MS) endedTimer = setTimeout(check, ENDED_POLL_MS);
+        return;
+      }
+      if (resultUp() && waited < ENDED_MAX_WAIT_MS) {
         endedTimer = setTimeout(check, ENDED_POLL_MS);
         return;
       }
