@@ -1,9 +1,9 @@
 'use strict';
 // The game's sound in a real browser: the settings switch and slider, then a
 // hot-seat game played by clicks in which the selection tick, the ships'
-// movement cues, two explosions (one with the Relicor pickup chime), the
-// player's-turn call and the victory fanfare play through a real audio
-// context, counted by the engine.
+// movement cues, a Relicor pass, two explosions (one with the Relicor pickup
+// chime), the player's-turn call and the victory fanfare play through a real
+// audio context, counted by the engine.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -84,6 +84,15 @@ test('sound: settings, then select, moves, captures, turn calls and the win thro
   await page.waitForFunction((n) => (globalThis._zorvanSFX.stats().myTurn || 0) > n, 0, { timeout: 5000 });
   await move('r5-s14', 'r5-s13');
   await turnIs(first);
+  // the Judge hands its Relicor to the ship behind it through the pass menu
+  await clickNode('r4-s8');
+  const rows = await page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows());
+  const box = await page.locator('#board').boundingBox();
+  await page.mouse.click(box.x + rows[0].x + rows[0].w / 2, box.y + rows[0].y + rows[0].h / 2);
+  await clickNode('r5-s8');
+  await turnIs(second);
+  await move('r5-s2', 'r5-s3');
+  await turnIs(first);
   await move('r4-s8', 'r3-s0'); // the Judge through the hub onto a Bear
   await turnIs(second);
   await move('r5-s13', 'r5-s12');
@@ -92,7 +101,7 @@ test('sound: settings, then select, moves, captures, turn calls and the win thro
   await turnIs(second);
   await page.waitForFunction(() => (globalThis._zorvanSFX.stats().relicorPickup || 0) === 1, null, { timeout: 3000 });
   const calls = await myTurnCalls();
-  await move('r5-s2', 'r5-s3');
+  await move('r5-s3', 'r5-s4');
   await turnIs(first);
   await page.waitForFunction((n) => globalThis._zorvanSFX.stats().myTurn > n, calls, { timeout: 5000 });
   const callsBeforeWin = await myTurnCalls();
@@ -103,8 +112,9 @@ test('sound: settings, then select, moves, captures, turn calls and the win thro
 
   const { stats, state } = await sfx();
   assert.equal(state, 'running');
-  assert.equal(stats.select, 7, 'one tick per selected ship');
-  assert.equal(stats.bearMove, 4);
+  assert.equal(stats.select, 9, 'one tick per selected ship');
+  assert.equal(stats.bearMove, 5);
+  assert.equal(stats.relicorPass, 1);
   assert.equal(stats.judgeLine, 3, 'the Judge moved along lines only');
   assert.equal(stats.explosion, 2);
   assert.equal(stats.relicorPickup, 1, 'only the Judge carried a Relicor');

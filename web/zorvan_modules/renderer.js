@@ -64,10 +64,10 @@
   // paints so far, whole boards and idle squares apart (for the benchmarks)
   const paintCounts = { whole: 0, squares: 0 };
   // An idle board's spin repaints only around the spinning ships, and only
-  // as often as its fastest ring needs to turn about two degrees a step
+  // as often as its fastest ring needs to turn about 2.5 degrees a step
   // (a slow ring's 1 px steps look smooth, and each repaint costs a web
   // view without a GPU dearly).
-  const SPIN_STEP_DEG = 2;
+  const SPIN_STEP_DEG = 2.5;
   function idleSpinFps(pieces) {
     let fastest = Math.abs(Art.keyField('relicorindicator', 'spinSpeed') || 0);
     if (pieces && pieces[CENTER]) fastest = Math.max(fastest, PieceDraw.centerSpin().speed);
