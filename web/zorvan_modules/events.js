@@ -10,7 +10,8 @@
 // nodePointed {node} (board input -> node readout); endSequenceStart
 // {winner, reason, extend(ms | promise)} where end effects may lengthen the
 // hold before the result screen, endSequenceLanded, endSequenceEnded;
-// menuConfigApplied (the menu preset arrived); sidePanelSlid {collapsed}.
+// menuConfigApplied (the menu preset arrived); sidePanelSlid {collapsed};
+// boardPainted {t} (each board paint; the avatar pulse steps with it).
 (function (root) {
   const listeners = new Map();
   let held = null; // events kept back while a position is rebuilt silently

@@ -672,6 +672,7 @@
     Bloom.apply(canvas, ctx, M.W, root._zorvanGlowEnabled !== false, busy);
     lastPaintAt = nowMs();
     paintCounts.whole++;
+    Events.emit('boardPainted', { t: lastPaintAt });
     updateLoop(busy);
   }
 
@@ -752,6 +753,7 @@
     ctx.restore();
     lastPaintAt = nowMs();
     paintCounts.squares++;
+    Events.emit('boardPainted', { t: lastPaintAt });
   }
 
   function draw() {

@@ -77,8 +77,33 @@
       }
       el.classList.toggle('pulsing', !calm && s.turn === side);
       el.classList.toggle('dimmed', !calm && s.turn !== side);
-      el.style.setProperty('--pulse-sec', (sec > 0 ? sec : 1.6) + 's');
+      if (!el.classList.contains('pulsing')) el.style.boxShadow = '';
     }
+    pulsePeriodMs = (sec > 0 ? sec : 1.6) * 1000;
+    pulseAvatars(nowMs());
+    if (!pulseTimer && root.setInterval) pulseTimer = root.setInterval(pulseIfBoardStill, PULSE_FALLBACK_MS);
+  }
+
+  // The pulse steps with the board's own paints, so that a web view without
+  // a GPU repaints once for both; a still board (no spin) gets its own
+  // slow steps.
+  const PULSE_FALLBACK_MS = 120;
+  let pulsePeriodMs = 1600;
+  let pulseTimer = null;
+  let lastPulseAt = -Infinity;
+  const nowMs = () => (root.performance ? root.performance.now() : Date.now());
+
+  function pulseAvatars(t) {
+    const box = $('board-avatars');
+    if (!box) return;
+    lastPulseAt = t;
+    const k = (1 - Math.cos((2 * Math.PI * t) / pulsePeriodMs)) / 2;
+    const shadow = '0 0 ' + (4 + 14 * k).toFixed(1) + 'px ' + (2 * k).toFixed(1) + 'px currentColor';
+    for (const el of box.querySelectorAll('.board-avatar.pulsing')) el.style.boxShadow = shadow;
+  }
+
+  function pulseIfBoardStill() {
+    if (nowMs() - lastPulseAt >= 2 * PULSE_FALLBACK_MS) pulseAvatars(nowMs());
   }
 
   // ---- captured-ship trays ----
@@ -249,6 +274,7 @@
   function init() {
     for (const name of ['moveStart', 'capture', 'relicorPassed', 'turnChange', 'gameOver', 'starterAnnounced', 'sidePanelSlid']) Events.on(name, refreshSoon);
     Events.on('nodePointed', (d) => setNodeReadout(d && d.node));
+    Events.on('boardPainted', (d) => pulseAvatars(d && typeof d.t === 'number' ? d.t : nowMs()));
     if (root.ZorvanSwitches) {
       root.ZorvanSwitches.onChange((name, on) => {
         if (name === 'tooltip' && !on) setNodeReadout(null);
