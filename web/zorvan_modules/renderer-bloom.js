@@ -209,6 +209,18 @@
     return Math.ceil(2.5 * canvasPasses(W, settings.strength)[1].radius);
   }
 
+  // Light added inside one region (device px) of ctx by `paint`.
+  function lightInside(ctx, rect, paint) {
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(rect.x, rect.y, rect.w, rect.h);
+    ctx.clip();
+    ctx.globalCompositeOperation = 'lighter';
+    paint();
+    ctx.restore();
+  }
+
   // An idle frame's glow: the last whole paint's blurred copies, drawn into
   // the region. A slowly spinning ring's blurred glow hardly changes, and
   // blurring again would cost most of the frame in a web view without a GPU.
@@ -219,19 +231,12 @@
     if (passCopies.length < passes.length || passCopies.some((c) => c.width !== sw || c.height !== sh)) return false;
     const kx = sw / source.width;
     const ky = sh / source.height;
-    ctx.save();
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.beginPath();
-    ctx.rect(rect.x, rect.y, rect.w, rect.h);
-    ctx.clip();
-    ctx.globalCompositeOperation = 'lighter';
-    passes.forEach((pass, i) => {
+    lightInside(ctx, rect, () => passes.forEach((pass, i) => {
       for (const alpha of pass.draws) {
         ctx.globalAlpha = alpha;
         ctx.drawImage(passCopies[i], rect.x * kx, rect.y * ky, rect.w * kx, rect.h * ky, rect.x, rect.y, rect.w, rect.h);
       }
-    });
-    ctx.restore();
+    }));
     return true;
   }
 
@@ -239,9 +244,7 @@
   // added to ctx inside that region; its blur reads the source around it, so
   // the result matches the whole board's glow there.
   function applyRegion(ctx, source, W, rect, reachPx, glowSwitchOn) {
-    // the style blurs keep the glow of the last whole paint: a slowly
-    // spinning ring's blurred glow hardly changes, and refreshing them costs
-    // a full-board blur in a web view without a GPU
+    // the style blurs (a chosen "css" glow) keep the last whole paint's glow
     if (effectiveMode(glowSwitchOn, true) !== 'canvas') return;
     const q = 4;
     if (reuseGlow(ctx, source, W, rect, q)) return;
@@ -255,20 +258,15 @@
     const smh = Math.max(1, sh / q);
     regionSmall = ensureCanvas(regionSmall, Math.ceil(smw), Math.ceil(smh));
     const mctx = regionSmall.getContext('2d');
-    ctx.save();
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.beginPath();
-    ctx.rect(rect.x, rect.y, rect.w, rect.h);
-    ctx.clip();
-    ctx.globalCompositeOperation = 'lighter';
-    for (const pass of canvasPasses(W, settings.strength)) {
-      blurredCopy(mctx, source, sx, sy, sw, sh, smw, smh, (pass.radius * dpr) / q);
-      for (const alpha of pass.draws) {
-        ctx.globalAlpha = alpha;
-        ctx.drawImage(regionSmall, 0, 0, smw, smh, sx, sy, sw, sh);
+    lightInside(ctx, rect, () => {
+      for (const pass of canvasPasses(W, settings.strength)) {
+        blurredCopy(mctx, source, sx, sy, sw, sh, smw, smh, (pass.radius * dpr) / q);
+        for (const alpha of pass.draws) {
+          ctx.globalAlpha = alpha;
+          ctx.drawImage(regionSmall, 0, 0, smw, smh, sx, sy, sw, sh);
+        }
       }
-    }
-    ctx.restore();
+    });
   }
 
   // Frees every glow canvas (idle or hidden board); rebuilt on the next paint.
