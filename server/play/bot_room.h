@@ -13,7 +13,7 @@
 #include "json_fields.h"
 #include "lobby/play_rooms.h"
 #include "play/game_board.h"
-#include "play/spectators.h"
+#include "play/watchers.h"
 #include "store/store.h"
 
 namespace zorvan::server {

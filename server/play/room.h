@@ -18,7 +18,7 @@
 #include "play/game_ledger.h"
 #include "play/play_clock.h"
 #include "play/play_settings.h"
-#include "play/spectators.h"
+#include "play/watchers.h"
 
 namespace zorvan::server {
 

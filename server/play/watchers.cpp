@@ -1,4 +1,4 @@
-#include "play/spectators.h"
+#include "play/watchers.h"
 
 namespace zorvan::server {
 

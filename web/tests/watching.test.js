@@ -19,7 +19,7 @@ const C = require('../zorvan_modules/controller.js');
 const Popups = require('../zorvan_modules/popups.js');
 require('../zorvan_modules/online-match.js');
 const Offers = require('../zorvan_modules/online-offers.js');
-const Spectate = require('../zorvan_modules/spectate.js');
+const Spectate = require('../zorvan_modules/watching.js');
 
 const { ZorvanState: S, ZorvanBoard: B } = R;
 const USER = { id: 3, name: 'eve', rating: 800, avatarId: null };

@@ -73,20 +73,7 @@
 
   // ---- rebuilding a position ----
 
-  // One history entry straight into the game state, no animation; entries
-  // that do not fit the board are skipped.
-  function applySilently(entry) {
-    if (!entry || typeof entry !== 'object') return;
-    const s = S.getState();
-    if (isSide(entry.player)) s.turn = entry.player;
-    if (entry.type === 'move') {
-      if (s.pieces[entry.from] && B.isNode(entry.to)) S.executeMove(entry.from, entry.to);
-    } else if (entry.type === 'pass') {
-      if (s.pieces[entry.from] && s.pieces[entry.to]) S.executePass(entry.from, entry.to, entry.which || 'both');
-    } else if (entry.type === 'skip') {
-      S.skipTurnDueToTimeout();
-    }
-  }
+  const applySilently = (entry) => S.applyHistoryEntry(entry);
 
   // A new game state with the first n entries applied, the move list left empty.
   function rebuildInto(record, n) {

@@ -311,6 +311,21 @@
     state.zaanMoves.push(token);
   }
 
+  // One entry of a game's history (a move, pass or skip, with the side that
+  // acted) straight into the state: rebuilding a watched or replayed game.
+  // Entries that do not fit the board are skipped.
+  function applyHistoryEntry(entry) {
+    if (!entry || typeof entry !== 'object') return;
+    if (entry.player === 'player1' || entry.player === 'player2') state.turn = entry.player;
+    if (entry.type === 'move') {
+      if (state.pieces[entry.from] && B.isNode(entry.to)) executeMove(entry.from, entry.to);
+    } else if (entry.type === 'pass') {
+      if (state.pieces[entry.from] && state.pieces[entry.to]) executePass(entry.from, entry.to, entry.which || 'both');
+    } else if (entry.type === 'skip') {
+      skipTurnDueToTimeout();
+    }
+  }
+
   function skipTurnDueToTimeout(forPlayer) {
     if (state.gameOver) return false;
     if (forPlayer && forPlayer !== state.turn) return false;
@@ -362,7 +377,7 @@
 
   const ZorvanState = {
     FLAG_DEFAULTS, RESULT_PHRASES,
-    newGameState, getState, executeMove, executePass, skipTurnDueToTimeout,
+    newGameState, getState, executeMove, executePass, skipTurnDueToTimeout, applyHistoryEntry,
     selectPiece, deselectAll, startPassMode, cancelPassMode,
     addMoveEntry, addLogEvent, clearMoveList, moveSentence, passSentence, sideName, logResult, logDraw,
     onMoveComplete, fireOnMoveComplete, onTurnChange, fireOnTurnChange,

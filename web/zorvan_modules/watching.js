@@ -11,7 +11,7 @@
   const Series = root.ZorvanSeries || require('./series.js');
   const MatchStart = root.ZorvanMatchStart || require('./match-start.js');
   const Staff = root.ZorvanStaff || require('./staff-roster.js');
-  const call = (root.ZorvanLater || require('./later.js')).callerFor('[Spectate]');
+  const call = (root.ZorvanLater || require('./later.js')).callerFor('[Watching]');
 
   const MODES = ['normal', 'clock', 'speed'];
   const SIDES = ['player1', 'player2'];
@@ -89,18 +89,11 @@
     if (isSide(starter)) s.turn = starter;
     const held = Events.silently(() => {
       for (const e of Array.isArray(entries) ? entries : []) {
-        if (!e || typeof e !== 'object' || s.gameOver) continue;
-        if (isSide(e.player)) s.turn = e.player;
+        if (s.gameOver) break;
         try {
-          if (e.type === 'move') {
-            if (s.pieces[e.from]) S.executeMove(e.from, e.to);
-          } else if (e.type === 'pass') {
-            if (s.pieces[e.from] && s.pieces[e.to]) S.executePass(e.from, e.to, e.which || 'both');
-          } else if (e.type === 'skip') {
-            S.skipTurnDueToTimeout();
-          }
+          S.applyHistoryEntry(e);
         } catch (err) {
-          console.warn('[Spectate] a history entry failed', err);
+          console.warn('[Watching] a history entry failed', err);
         }
       }
     });
