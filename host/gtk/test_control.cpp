@@ -99,15 +99,17 @@ void TestControl::watch(WebWindow& window) {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, probe);
     webkit_user_script_unref(probe);
-    g_signal_connect(content, "script-message-received::zorvanTestFrame",
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, gpointer self) {
-                         auto* control = static_cast<TestControl*>(self);
-                         char* text = jsc_value_to_string(message);
-                         control->say(std::string(text ? text : "page-event") + " " +
-                                      std::to_string(control->elapsedMs()));
-                         g_free(text);
-                     }),
-                     this);
+    g_signal_connect(
+        content, "script-message-received::zorvanTestFrame",
+        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+            auto* control = static_cast<TestControl*>(self);
+            JSCValue* message = webkit_javascript_result_get_js_value(result);
+            char* text = jsc_value_to_string(message);
+            control->say(std::string(text ? text : "page-event") + " " +
+                         std::to_string(control->elapsedMs()));
+            g_free(text);
+        }),
+        this);
     webkit_user_content_manager_register_script_message_handler(content, "zorvanTestFrame");
     g_signal_connect(
         window.view(), "load-changed",

@@ -62,8 +62,9 @@ WebWindow::~WebWindow() {
 }
 
 void WebWindow::show() {
-    gtk_widget_show_all(window_);
+    // the load starts first: the web process launches while the window maps
     webkit_web_view_load_uri(view_, url_.c_str());
+    gtk_widget_show_all(window_);
 }
 
 void WebWindow::destroy() {
