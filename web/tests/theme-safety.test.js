@@ -5,8 +5,8 @@ const assert = require('node:assert/strict');
 const { JSDOM } = require('jsdom');
 const S = require('../zorvan_modules/theme-safety.js');
 
-const { window } = new JSDOM('');
-globalThis.XMLSerializer = window.XMLSerializer;
+const win = new JSDOM('').window;
+globalThis.XMLSerializer = win.XMLSerializer;
 
 test('links are http(s) or root-relative paths', () => {
   const cases = [
@@ -53,7 +53,7 @@ test('SVG is rebuilt without scripts, handlers, foreign content or outside refer
     '<path d="M0 0" onclick="alert(4)" stroke="url(http://evil/#g)" fill="url(#ok)"/>' +
     '<use xlink:href="http://evil/sprite.svg#a"/><use xlink:href="#local"/>' +
     '<image href="http://evil/x.png"/><animate attributeName="href" to="javascript:alert(5)"/></svg>';
-  const out = S.sanitiseSvg(hostile, window.DOMParser);
+  const out = S.sanitiseSvg(hostile, win.DOMParser);
   for (const bad of ['script', 'onload', 'onclick', 'foreignObject', 'style', 'javascript', 'evil', '<a', 'image', 'animate']) {
     assert.ok(!out.includes(bad), bad + ' is gone: ' + out);
   }
@@ -64,6 +64,6 @@ test('SVG is rebuilt without scripts, handlers, foreign content or outside refer
 
 test('text that is not an SVG drawing gives nothing', () => {
   for (const text of ['<html><body>x</body></html>', '<svg', 'plain', '', null]) {
-    assert.equal(S.sanitiseSvg(text, window.DOMParser), '', String(text));
+    assert.equal(S.sanitiseSvg(text, win.DOMParser), '', String(text));
   }
 });
