@@ -40,7 +40,7 @@ test('a hostile preset colour and hostile SVG are neutralised; the rest of the p
     holder.className = 'lobby-icon-challenge';
     holder.id = 'icon-holder';
     document.body.appendChild(holder);
-    return MenuTheme.load();
+    return globalThis.MenuTheme.load();
   });
   await page.waitForFunction(() => document.querySelector('#icon-holder svg'));
   const seen = await page.evaluate(() => {

@@ -23,7 +23,7 @@
   // surfaces drawn over the animated menu background
   const OVER_ANIMATED_BG = ['splash.overlay', 'login-screen.overlay', 'confirm-pw.overlay'];
   const ANIMATED_BG_FLAG = 'menu-bg-running';
-  const TITLE_SELECTOR = '.menu-title, h1, h2';
+  const TITLE_SELECTOR = '.menu-title, .menu-stack > h1, .menu-stack > h2';
   // surfaces themed under fixed keys rather than by walking
   const SURFACES = [['panel.background', '#side-panel'], ['lobby-users.background', '#lobby-screen .lobby-panel'],
     ['lobby-users.chatBackground', '#lobby-chat'], ['lobby-users.master', '#lobby-screen'],
