@@ -90,3 +90,36 @@ test('before a lobby icon arrives its markup is empty', () => {
   assert.equal(MenuTheme.iconMarkup('challenge'), '');
   assert.equal(MenuTheme.iconMarkup('nonsense'), '');
 });
+
+test('the menu configuration and the theme share one fetch of the menu preset', async () => {
+  const seen = [];
+  const saved = globalThis.fetch;
+  globalThis.fetch = async (url) => {
+    seen.push(String(url).split('?')[0]);
+    const body = String(url).includes('menu-config') ? { gameHud: { panelWidthPct: 33 } } : { colours: ['#000'] };
+    return { ok: true, text: async () => JSON.stringify(body) };
+  };
+  globalThis.MenuTheme = MenuTheme;
+  try {
+    await withPage('<div></div>', () => Promise.all([MenuTheme.load(), MenuConfig.load()]));
+  } finally {
+    globalThis.fetch = saved;
+    delete globalThis.MenuTheme;
+  }
+  assert.deepEqual(seen.sort(), ['/presets/menu-config.json', '/presets/palette-config.json']);
+  assert.equal(MenuConfig.gameHud().panelWidthPct, 33);
+});
+
+test('a failed menu preset keeps the current paint', async () => {
+  const saved = globalThis.fetch;
+  globalThis.fetch = async () => ({ ok: false, status: 503, text: async () => '' });
+  try {
+    await withPage(BLOCK('@@BAKED_THEME@@'), async (dom) => {
+      MenuTheme.applyAll({ elements: { 'main.splashPlayOnline': { fg: '#ff0000' } } }, null);
+      assert.equal(await MenuTheme.load(), false);
+      assert.equal(dom.window.document.querySelector('button').style.color, 'rgb(255, 0, 0)');
+    });
+  } finally {
+    globalThis.fetch = saved;
+  }
+});

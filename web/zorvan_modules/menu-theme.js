@@ -205,5 +205,35 @@
     if (d.readyState === 'loading') d.addEventListener('DOMContentLoaded', () => load());
     else load();
     root.addEventListener('focus', () => load());
+    watchRepaintTriggers(d);
+  }
+
+  // The surfaces over the animated menu background drop their themed
+  // background while it runs; the hatch tiles follow the pixel ratio (a
+  // window moved to another display).
+  function watchRepaintTriggers(page) {
+    const start = () => {
+      let running = page.body.classList.contains('menu-bg-running');
+      new root.MutationObserver(() => {
+        const now = page.body.classList.contains('menu-bg-running');
+        if (now !== running) {
+          running = now;
+          reapply();
+        }
+      }).observe(page.body, { attributes: true, attributeFilter: ['class'] });
+    };
+    if (page.body) start();
+    else page.addEventListener('DOMContentLoaded', start);
+    const watchRatio = () => {
+      if (typeof root.matchMedia !== 'function') return;
+      const mq = root.matchMedia('(resolution: ' + (root.devicePixelRatio || 1) + 'dppx)');
+      const onChange = () => {
+        mq.removeEventListener('change', onChange);
+        reapply();
+        watchRatio();
+      };
+      mq.addEventListener('change', onChange);
+    };
+    watchRatio();
   }
 })(globalThis);

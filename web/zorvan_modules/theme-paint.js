@@ -345,8 +345,37 @@
       installWatchers(item, c);
     }
     applyDivider(doc, elements, palette);
+    copySwatches(items);
     applyGlobalPattern(doc, cfg && cfg.globalPattern);
     return items;
+  }
+
+  // Rows built by code after the pass read their colours from hidden marker
+  // elements: each marker's painted colours go onto variables of its page.
+  const SWATCHES = {
+    lbHeader: '--lb-header', lbRank: '--lb-rank', lbName: '--lb-name', lbRating: '--lb-rating', lbPeak: '--lb-peak',
+    lbWins: '--lb-wins', lbLosses: '--lb-losses', lbMeRow: '--lb-me', confirmErr: '--confirm-err', confirmOk: '--confirm-ok',
+    lobbyUserName: '--lobby-user-name', lobbyAdminName: '--lobby-admin-name', lobbySuperName: '--lobby-super-name',
+    lobbyMeName: '--lobby-me-name', lobbyMsgText: '--lobby-msg-text', lobbyMsgTs: '--lobby-msg-ts',
+    lobbyMsgDay: '--lobby-msg-day', lobbyMsgSystem: '--lobby-msg-system', lobbyMsgNews: '--lobby-msg-news',
+  };
+  const swatchRoots = new Set();
+
+  function copySwatches(items) {
+    for (const [el, names] of swatchRoots) for (const n of names) el.style.removeProperty(n);
+    swatchRoots.clear();
+    for (const item of items) {
+      const name = SWATCHES[item.el.getAttribute('data-sig')];
+      const surface = name && (item.el.closest('.menu-stack, #lobby-screen, #confirm-pw') || null);
+      if (!surface) continue;
+      const written = [];
+      const fg = item.el.style.getPropertyValue('color');
+      const bg = item.el.style.getPropertyValue('background-color');
+      if (fg) written.push([name + '-color', fg]);
+      if (bg) written.push([name + '-bg', bg]);
+      for (const [n, v] of written) surface.style.setProperty(n, v);
+      swatchRoots.add([surface, written.map(([n]) => n)]);
+    }
   }
 
   // the vertical lines between the side panel's header action buttons
