@@ -234,7 +234,8 @@ Window* GtkShell::createWindow(const WindowPlan& plan, std::string& error) {
 
     const std::string url = std::string(kAssetOrigin) + "/" + plan.page;
     auto window = std::make_unique<WebWindow>(plan, view, url);
-    window->onCloseRequest = [this] { exit(0); };
+    WebWindow* closing = window.get();
+    window->onCloseRequest = [this, closing] { askPageBeforeClosing(*closing); };
     if (testControl_) testControl_->watch(*window);
     window->show();
     WebWindow* made = window.get();
@@ -312,6 +313,37 @@ void GtkShell::deliverEvent(const std::string& script) {
         webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                             nullptr, nullptr);
     }
+}
+
+// The close button asks the game first: during a live game the page shows
+// its own question and quits itself on "QUIT". Any other page, a page that
+// declines, fails or has not answered an earlier request closes at once.
+void GtkShell::askPageBeforeClosing(WebWindow& window) {
+    static constexpr char kAsk[] =
+        "typeof window.__zorvanOnCloseRequest === 'function' && "
+        "window.__zorvanOnCloseRequest() === true";
+    WebKitWebView* view = window.view();
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    if (closeAsked_ || uri == nullptr || !trusted_.trustsUrl(uri)) {
+        exit(0);
+        return;
+    }
+    closeAsked_ = true;
+    webkit_web_view_evaluate_javascript(view, kAsk, -1, nullptr, nullptr, nullptr,
+                                        &GtkShell::onCloseAnswer, this);
+}
+
+void GtkShell::onCloseAnswer(GObject* view, GAsyncResult* result, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    shell->closeAsked_ = false;
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    const bool pageAsks =
+        value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    if (value != nullptr) g_object_unref(value);
+    if (error != nullptr) g_error_free(error);
+    if (!pageAsks) shell->exit(0);
 }
 
 std::optional<int> GtkShell::run(Setup setup, std::string& error) {

@@ -51,6 +51,8 @@ class GtkShell final : public Shell {
     WebKitUserContentManager* pageContent(const WindowPlan& plan);
     WebWindow* window(const std::string& label);
     void deliverEvent(const std::string& script);
+    void askPageBeforeClosing(WebWindow& window);
+    static void onCloseAnswer(GObject* view, GAsyncResult* result, gpointer self);
     void closeEverything();
     void relaunch() const;
 
@@ -75,6 +77,7 @@ class GtkShell final : public Shell {
     std::optional<int> exitCode_;
     bool restartRequested_ = false;
     bool running_ = false;
+    bool closeAsked_ = false;  // the page has not answered a close request yet
 };
 
 }  // namespace zorvan::host::gtk

@@ -522,7 +522,8 @@
       length: o.matchLength,
       clockBudgetMs: o.format === 'classic' ? o.timerSec * 1000 : 0,
       bars: playerBars(),
-      starter: C.coinToss(),
+      // a resumed game keeps its first mover; a new one tosses for it
+      starter: options && (options.starter === 'player1' || options.starter === 'player2') ? options.starter : C.coinToss(),
       beforeStart: (starter) => relay({ type: 'bot_game_start_turn', starter }),
     });
     const starter = state().starter;

@@ -433,6 +433,8 @@
     return Math.random() < 0.5 ? 'player1' : 'player2';
   }
 
+  const isSideName = (v) => v === 'player1' || v === 'player2';
+
   function normaliseLocalOptions(o) {
     const opts = o && typeof o === 'object' ? o : {};
     const format = opts.format === 'speed' ? 'speed' : 'classic';
@@ -451,7 +453,8 @@
       length: o.matchLength,
       clockBudgetMs: o.timerSec * 1000,
       bars: { player1: { name: 'Player 1', rating: null }, player2: { name: 'Player 2', rating: null } },
-      starter: api.coinToss(),
+      // a resumed game keeps its first mover; a new one tosses for it
+      starter: isSideName(options && options.starter) ? options.starter : api.coinToss(),
     });
     return o;
   }
@@ -570,6 +573,7 @@
     call('ZorvanMatchMenus', 'closeAll');
     refresh();
     repaint();
+    Events.emit('gameRoomLeft', {});
   }
 
   function showMainMenu() {

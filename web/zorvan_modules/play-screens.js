@@ -200,7 +200,7 @@
     } else {
       const name = sideName(s.turn);
       // the narrow screen's banner is shorter
-      const narrow = typeof root.matchMedia === 'function' && root.matchMedia('(max-width: 800px)').matches;
+      const narrow = (root.ZorvanDeviceMode ? root.ZorvanDeviceMode.isNarrow() : typeof root.matchMedia === 'function' && root.matchMedia('(max-width: 800px)').matches);
       if (narrow) banner.textContent = name + ' to move';
       else banner.textContent = name === 'You' ? 'Your turn' : name + "'s turn";
       banner.style.color = 'var(--' + s.turn + '-color)';
