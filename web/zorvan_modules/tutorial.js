@@ -81,8 +81,10 @@
     setOverlay(solved || battle ? null : overlayFor(highlight));
   }
 
-  // The authored board of the screen, player 1 to move, nothing pending.
+  // The authored board of the screen, player 1 to move, nothing pending:
+  // a move still flying lands first, so nothing of it is drawn on the new board.
   function placeBoard() {
+    call('ZorvanAnim', 'finishAll');
     call('ZorvanController', '_cancelGameStart');
     S.newGameState();
     const sc = screen();
