@@ -84,6 +84,14 @@
     el.addEventListener('click', () => {
       if (typeof h.onAdvance === 'function') h.onAdvance();
     });
+    // the keyboard reads on too, once the panel has the focus
+    el.tabIndex = 0;
+    el.setAttribute('role', 'button');
+    el.addEventListener('keydown', (e) => {
+      if ((e.key !== 'Enter' && e.key !== ' ') || e.target !== el) return;
+      e.preventDefault();
+      if (typeof h.onAdvance === 'function') h.onAdvance();
+    });
     doc().body.appendChild(el);
 
     onResize = () => fit();
