@@ -133,8 +133,11 @@
     return typeof net.isConnected === 'function' ? !!call('ZorvanNet', 'isConnected') : true;
   }
 
+  // The tutorial's battle is a lesson, not a game the server keeps.
+  const inTutorial = () => !!(root.ZorvanTutorial3 && call('ZorvanTutorial3', 'isActive'));
+
   function relay(message) {
-    if (connected()) call('ZorvanNet', 'send', message);
+    if (connected() && !inTutorial()) call('ZorvanNet', 'send', message);
   }
 
   function sendBotMove(from, to, player) {

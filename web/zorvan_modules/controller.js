@@ -466,6 +466,8 @@
   function reportResult(data) {
     const s = state();
     if (!s || reportedGames.has(s) || !data || (data.winner !== 'player1' && data.winner !== 'player2')) return;
+    // the tutorial's puzzles and battle are lessons, never reported
+    if (has('ZorvanTutorial3', 'isActive') && call('ZorvanTutorial3', 'isActive')) return;
     reportedGames.add(s);
     let zaan = '';
     try {
