@@ -22,7 +22,13 @@ const KEY = process.env.ZORVAN_UPDATER_TEST_KEY;
 // the program runs from a folder of its own, as an installed copy would
 const appFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvan-updates-it-'));
 const program = path.join(appFolder, 'zorvan');
-process.env.ZORVAN_HOST_BIN = program;
+// The test talks to the page through the program's standard input; the
+// restarted program inherits it, but only while the test's child lives on,
+// so a shell starts the program and stays.
+const launcherFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvan-updates-launch-'));
+const launcher = path.join(launcherFolder, 'launch');
+fs.writeFileSync(launcher, '#!/bin/sh\n"' + program + '" "$@"\nexec sleep 600\n', { mode: 0o755 });
+process.env.ZORVAN_HOST_BIN = launcher;
 const { HostRun, freshHome, startWindowManager, stopWindowManager, until } = require('./harness');
 const { ServerProcess } = require('../../../server/tests/support/server-process');
 
@@ -83,14 +89,23 @@ function programProcesses() {
   return found;
 }
 
+// Waits for the program to run as another process than the first one.
+async function restarted(run) {
+  const first = await until('the program', () => programProcesses()[0]);
+  await until('the restarted program', () => {
+    const now = programProcesses();
+    return now.length === 1 && now[0] !== first;
+  });
+}
+
 async function stopAll(run) {
-  await run.stop();
   for (const pid of programProcesses()) {
     try {
       process.kill(pid, 'SIGTERM');
     } catch (err) {}
   }
   await until('the program to end', () => programProcesses().length === 0);
+  await run.stop();
 }
 
 function newRun(origin) {
@@ -115,6 +130,7 @@ after(async () => {
   if (server) await server.dispose();
   for (const where of homes) where.remove();
   fs.rmSync(appFolder, { recursive: true, force: true });
+  fs.rmSync(launcherFolder, { recursive: true, force: true });
 });
 
 test('an update found at start-up takes the screen, installs, and the program restarts into it', async () => {
@@ -122,8 +138,9 @@ test('an update found at start-up takes the screen, installs, and the program re
   publish(server.origin);
   const run = newRun(server.origin);
   try {
-    await run.line(/\[updater\] updating: v.*\u2192\s+v/);
-    await until('the restarted program', () => run.exited && programProcesses().length === 1);
+    const taken = until('the takeover', () => /\[updater\] updating: v\S+ {2}\u2192 {2}v/.test(run.stderr));
+    await restarted(run);
+    await taken;
     assert.equal(sha256(program), sha256(NEXT), 'the new build is installed');
     await until('the new version on the label', async () =>
       (await evaluate(run, versionLabel)) === 'running ZORVAN ' + NEXT_VERSION);
@@ -142,9 +159,9 @@ test('a tampered package is refused: the program starts normally and stays uncha
     await until('the failure on the label', async () => /auto-update failed$/.test(await evaluate(run, versionLabel)));
     assert.match(run.stderr, /\[updater\] download: the package signature does not verify/);
     assert.equal(await evaluate(run, 'return (await zorvanDesktop.updateStatus()).state;'), 'failed');
-    assert.equal(await evaluate(run, 'return !!window.__bootIntroDone;'), true, 'the normal start went on');
+    await until('the normal start', () => evaluate(run, 'return !!window.__bootIntroDone;'));
     assert.equal(await evaluate(run, `return !!document.getElementById('zorvan-updating');`), false);
-    assert.equal(run.exited, null, 'no restart');
+    assert.equal(programProcesses().length, 1, 'no restart');
     assert.equal(sha256(program), before, 'the installed program is unchanged');
     assert.deepEqual(fs.readdirSync(appFolder), ['zorvan']);
   } finally {
@@ -179,8 +196,9 @@ test('a release found after start-up downloads in the background and offers the 
       'UPDATE READY \u2014 RESTART');
     assert.equal(await evaluate(run, 'return !!window.__bootIntroDone;'), true, 'the start was not held');
     assert.equal(await evaluate(run, 'return ZorvanUpdater._state().mode;'), 'background');
+    const restarting = restarted(run);
     await evaluate(run, `document.getElementById('zorvan-update-restart').click(); return true;`);
-    await until('the restarted program', () => run.exited && programProcesses().length === 1);
+    await restarting;
     await until('the new version on the label', async () =>
       (await evaluate(run, versionLabel)) === 'running ZORVAN ' + NEXT_VERSION);
   } finally {
