@@ -42,6 +42,7 @@ class GtkShell final : public Shell {
     std::optional<int> run(Setup setup, std::string& error) override;
     void exit(int code) override;
     void restart() override;
+    bool installUpdate(const std::vector<std::uint8_t>& package, std::string& error) override;
 
   private:
     GtkShell(std::vector<std::string> argv, std::string identifier, ShellOptions options);
@@ -61,6 +62,9 @@ class GtkShell final : public Shell {
     static void onAssetRequest(WebKitURISchemeRequest* request, gpointer self);
 
     std::vector<std::string> argv_;
+    // the program file this process started from: the one an update replaces
+    // and a restart runs
+    std::filesystem::path program_;
     std::string identifier_;
     ShellOptions options_;
     std::unique_ptr<KeyValueStore> store_;
