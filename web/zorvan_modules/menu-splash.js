@@ -103,9 +103,17 @@
     return true;
   }
 
+  // The HUD belongs to a game in the room, whether or not the menu was up.
+  function syncHud() {
+    const hud = $('game-hud');
+    if (hud) hud.classList.toggle('hidden', !gameInRoom());
+  }
+
   function hideSplash(instant) {
     const el = layer();
-    if (!el || !shown) return false;
+    if (!el) return false;
+    syncHud();
+    if (!shown) return false;
     shown = false;
     const f = fades();
     el.style.setProperty('--panel-fade-out', (instant ? 0 : f.menuPanelFadeOutMs) + 'ms');
@@ -125,8 +133,6 @@
     else hideTimer = setTimeout(finish, Math.max(f.menuPanelFadeOutMs, f.menuBgFadeOutMs) + HIDE_GRACE_MS);
     const body = doc().body;
     body.classList.remove('menu-fx-covered', 'splash-open');
-    const hud = $('game-hud');
-    if (hud) hud.classList.toggle('hidden', !gameInRoom());
     announce(false);
     return true;
   }
@@ -419,12 +425,14 @@
     if (optionKind === 'bot') {
       const o = Options.saveBotOptions(storage(), botOptions);
       botOptions = o;
+      const started = call('ZorvanBot', 'startBotGame', Options.botStartOptions(o)) || null;
       hideSplash();
-      return call('ZorvanBot', 'startBotGame', Options.botStartOptions(o)) || null;
+      return started;
     }
     const o = localOptions || Options.freshLocalOptions();
+    const started = call('ZorvanController', 'startLocalMatch', { ...o }) || null;
     hideSplash();
-    return call('ZorvanController', 'startLocalMatch', { ...o }) || null;
+    return started;
   }
 
   // ---- settings: every value is read back from its owner ----
