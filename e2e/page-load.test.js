@@ -16,7 +16,7 @@ test('the game page loads its rules modules in order without errors', async (t) 
   assert.deepEqual(errors, []);
 });
 
-test('without a game server: the login screen says so, PLAY OFFLINE opens the start screen, QUIT only in the desktop program', async (t) => {
+test('without a game server: the login screen says so, PLAY OFFLINE opens the main menu, QUIT only in the desktop program', async (t) => {
   const { browser, base } = await startBrowser(t);
   const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
   await page.waitForSelector('#login-screen:not(.hidden)');

@@ -177,7 +177,7 @@ async function waitForQuietPage(page) {
   }, null, { polling: 100, timeout: 20000 });
 }
 
-// Plays from the start screen entry of a level to the end of the game (or
+// Plays from the bot options at a level to the end of the game (or
 // maxHumanMoves). Returns ADA's answer times (ms from the human's move
 // applied to ADA's move applied) and the long tasks that started during
 // ADA's turns.

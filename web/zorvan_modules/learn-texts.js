@@ -18,7 +18,7 @@
   const RULES = [
     { h: 'The board' },
     { p: 'The board has five rings around a central hub, crossed by sixteen lines: 81 nodes in all. Each line continues through the hub into the line opposite it, so every pair of opposite lines forms one straight diameter.' },
-    { p: 'Nodes are named by their ring, 1 (innermost) to 5 (outermost), and a letter a to p for the line; the hub is 0. Letter a is the line in front of player 1; the letters run clockwise.' },
+    { p: 'Nodes are named by their ring, 1 (innermost) to 5 (outermost), and a letter a to p for the line; the hub is 0. Letter a is the line on which player 1\u2019s Judge starts; the letters run clockwise.' },
     { h: 'The fleets' },
     { p: 'Each side has nine ships: three Bears, two Dragons, one Judge, one Cannon and two Cruisers. Player 1 starts at the bottom, player 2 at the top, as mirror images: on the outer ring Bear, Cruiser, Cannon, Cruiser, Bear; in front of them Dragon, Judge, Dragon; and one Bear at the front. Each Judge starts carrying its side\u2019s Relicor.' },
     { p: 'The first player is drawn at random. Players take turns; on a turn you either move one ship or pass a Relicor.' },

@@ -1,8 +1,8 @@
 'use strict';
-// The lobby screen and the main menu's online section: the account card, the
-// online user list with its block marks and context menu, system lines, and
-// the two block lists. The start screen serves as the main menu; the lobby
-// lies beneath it and shows while no game is on.
+// The lobby screen: the account card, the online user list with its block
+// marks and context menu, system lines, and the two block lists. The splash
+// menu is the main menu; the lobby lies beneath it and shows while no game
+// is on.
 (function (root) {
   const Net = root.ZorvanNet || require('./networking.js');
   const Staff = root.ZorvanStaff || require('./staff-roster.js');
