@@ -178,7 +178,7 @@
     else if (name === 'settings') refreshSettings();
     else if (name === 'learn-history') Texts.fill($('learn-history-text'), Texts.HISTORY);
     else if (name === 'learn-rules') Texts.fill($('learn-rules-text'), Texts.RULES);
-    else if (name === 'quit') $('quit-warning').classList.toggle('hidden', !(origin === 'game' && liveGame()));
+    else if (name === 'quit') $('quit-warning').classList.toggle('hidden', !(origin === 'game' && liveGame() && !root.ZorvanState.isSpectator));
     else if (Nav.OPTION_PAGES.includes(name)) renderOptions(name);
     if (ACCOUNT_PAGES.includes(name) || name === 'player-stats' || name === 'leaderboard-choice') call('ZorvanAccountPages', 'pageShown', name);
   }
