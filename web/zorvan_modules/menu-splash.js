@@ -598,6 +598,13 @@
     if (typeof root[name] !== 'function') root[name] = () => call('ZorvanController', name);
   }
   if (typeof root.startBotGame !== 'function') root.startBotGame = (o) => call('ZorvanBot', 'startBotGame', o);
+  // the account's avatar: the picker, and repainting it on every surface
+  root.openAvatarPicker = () => call('ZorvanAccountPages', 'openAvatarPicker');
+  root.confirmAvatarSelection = () => call('ZorvanAccountPages', 'confirmAvatar');
+  root._applyAvatar = () => {
+    call('ZorvanNet', 'refreshAccountBar');
+    ZorvanSplash.refreshAccount();
+  };
   if (typeof module === 'object' && module.exports) module.exports = ZorvanSplash;
 
   if (doc() && layer()) {
