@@ -520,6 +520,7 @@
   const ACTIONS = {
     splashChooseType, splashOptionsBack, splashOptionsGo, splashSetDeviceMode, splashToggleWindowed, splashBeginTutorial,
     splashOpenAdmin,
+    splashPlayerBack: () => call('ZorvanAccountPages', 'playerBack'),
   };
 
   function onClick(e) {
