@@ -80,11 +80,11 @@ async function openPage(browser, url) {
 }
 
 // Without a game server the login screen says so; PLAY OFFLINE leads to the
-// start screen.
+// menu's main page.
 async function playOffline(page) {
   await page.waitForSelector('#login-screen:not(.hidden)');
   await page.click('#login-offline');
-  await page.waitForSelector('#start-screen:not(.hidden)');
+  await page.waitForSelector('#splash .menu-stack[data-page="main"].active');
 }
 
 module.exports = { startServer, launch, startBrowser, openPage, collectErrors, playOffline, CHROMIUM_ARGS };

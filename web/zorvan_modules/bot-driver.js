@@ -571,7 +571,7 @@
     setThinking(false);
   });
 
-  // ---- the page: preset, start entries, preview room ----
+  // ---- the page: preset, preview room ----
 
   let presetLoaded = Promise.resolve([]);
 
@@ -580,12 +580,6 @@
       if (refused.length > 0) warn('preset values refused: ' + refused.join(', '));
       return refused;
     }, () => []);
-    for (const level of LEVELS) {
-      call('ZorvanPlayScreens', 'addStartEntry', {
-        id: level.id, label: level.label, section: 'ada',
-        onSelect: () => startBotGame({ difficulty: level.difficulty }),
-      });
-    }
     const query = root.location && typeof root.location.search === 'string' ? root.location.search : '';
     if (new URLSearchParams(query).get('previewRoom') === '1') {
       // the controller starts at DOMContentLoaded; the demo game follows it

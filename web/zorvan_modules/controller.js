@@ -579,7 +579,7 @@
   }
 
   function showMainMenu() {
-    if (!call('ZorvanSplash', 'showMainMenu')) call('ZorvanPlayScreens', 'showStartScreen');
+    call('ZorvanSplash', 'showSplash');
   }
 
   // A watcher's way out is the lobby it came from.
@@ -593,7 +593,7 @@
 
   function onSwitchChanged(name) {
     if (name === 'glow') repaint();
-    call('ZorvanPlayScreens', 'refreshSwitches');
+    call('ZorvanSplash', 'refreshSettings');
   }
 
   // ---- start-up ----
