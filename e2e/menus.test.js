@@ -112,8 +112,8 @@ test('pages over a hot-seat game lead back to it', async (t) => {
   await page.keyboard.press(ESC);
   await hidden(page);
 
-  // settings opened from the game read BACK TO GAME and close onto it
-  await roundTrip(page, { open: showOver(page, 'settings', 'game'), name: 'settings', label: 'BACK TO GAME', to: null });
+  // settings opened from the game's header read BACK TO GAME and close onto it
+  await roundTrip(page, { open: () => page.click('#game-settings-btn'), name: 'settings', label: 'BACK TO GAME', to: null });
   // the main page over the game has its own way back; pages under it lead back to the menu
   await showOver(page, 'main', 'game')();
   await waitForPage(page, 'main');

@@ -8,6 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
+const { action, toMainMenu, waitForPage } = require('./support/menus.js');
 const { solve } = require('../web/tests/support/tutorial-solver.js');
 
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
@@ -79,8 +80,14 @@ test('the tutorial from its first screen to the battle against ADA, by clicks', 
     }
   };
 
-  await page.evaluate(() => globalThis.startTutorial());
-  await page.waitForFunction(() => globalThis.ZorvanTutorial3.view().screenIndex === 0);
+  // the way a new player finds it: LEARN, TUTORIAL, BEGIN TUTORIAL
+  await toMainMenu(page);
+  await page.click(action('main', 'splashOpenRules'));
+  await waitForPage(page, 'learn');
+  await page.click(action('learn', 'splashOpenLearnTutorial'));
+  await waitForPage(page, 'learn-tutorial');
+  await page.click(action('learn-tutorial', 'splashBeginTutorial'));
+  await page.waitForFunction(() => globalThis.ZorvanTutorial3.isActive() && globalThis.ZorvanTutorial3.view().screenIndex === 0);
   assert.equal(await page.evaluate(() => document.body.classList.contains('tutorial-on')), true);
   assert.equal(await page.isVisible('#side-panel'), false, 'the narrator panel takes the side panel\'s place');
   const screens = await page.evaluate(() => globalThis.ZorvanTutorial3.config().screens);

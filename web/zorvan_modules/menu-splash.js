@@ -543,6 +543,9 @@
     if (wired || !el) return;
     wired = true;
     el.addEventListener('click', onClick);
+    // the game header's Settings: the settings page over the live game
+    const gameSettings = $('game-settings-btn');
+    if (gameSettings) gameSettings.addEventListener('click', () => showSplash('settings', 'game'));
     const slider = $('sfx-volume');
     slider.addEventListener('input', () => {
       if (typeof root.setSFXVolume === 'function') root.setSFXVolume(slider.value);
