@@ -4,7 +4,12 @@
 // typefaces load from /fonts/.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startBrowser, openPage } = require('./support/browser.js');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startBrowser, openPage, playOffline } = require('./support/browser.js');
+const { page$, action, waitForPage, openSettings } = require('./support/menus.js');
+
+const SHIPPED_MENU = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'web', 'presets', 'menu-config.json'), 'utf8'));
 
 const HOSTILE_COLOUR = 'red;background:url(javascript:alert(1))';
 const HOSTILE_SVG = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" onload="window.__pwned=1">' +
@@ -87,5 +92,64 @@ test('the shipped typefaces load from /fonts/ and the font roles are applied', a
   const family = await page.evaluate(() => getComputedStyle(document.querySelector('.menu-btn')).fontFamily);
   assert.match(family, /ArcadeFont/);
   assert.equal(await page.evaluate(() => document.body.classList.contains('menu-theme-ready')), true);
+  assert.deepEqual(errors, []);
+});
+
+// Keys themed under fixed names rather than found by walking the page.
+const FIXED_KEYS = ['panel.background', 'panel.headerDivider', 'lobby-users.background', 'lobby-users.chatBackground',
+  'lobby-users.master', 'splash.overlay', 'login-screen.overlay', 'confirm-pw.overlay', 'update.overlay'];
+
+test('every entry of the shipped menu preset finds its element, and the states and swatches paint', async (t) => {
+  const { browser, base } = await startBrowser(t);
+  const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
+  await playOffline(page);
+  await page.waitForFunction(() => document.body.classList.contains('menu-theme-ready'));
+  const unmatched = await page.evaluate(({ keys, fixed }) => {
+    const present = new Set(fixed);
+    for (const w of globalThis.ZorvanThemeKeys.walk(document)) {
+      present.add(w.key);
+      if (w.legacyKey) present.add(w.legacyKey);
+    }
+    return keys.filter((k) => !present.has(k));
+  }, { keys: Object.keys(SHIPPED_MENU.elements), fixed: FIXED_KEYS });
+  assert.deepEqual(unmatched, [], 'preset entries that match nothing on the page');
+
+  // a settings toggle paints its on look, and its off look while off
+  await openSettings(page);
+  const toggle = action('settings', 'toggleExplosions');
+  // read with the pointer away: hovering merges the hover look over either state
+  const look = async () => {
+    await page.mouse.move(0, 0);
+    return page.$eval(toggle, (b) => ({ off: b.classList.contains('off'), color: getComputedStyle(b).color }));
+  };
+  const on = await look();
+  await page.click(toggle);
+  const off = await look();
+  await page.click(toggle);
+  assert.deepEqual([on.off, off.off], [false, true]);
+  assert.equal(on.color, 'rgb(255, 255, 255)');
+  assert.notEqual(off.color, on.color, 'the off state has its own colour');
+  // the volume line lights up to the value
+  await page.$eval('#sfx-volume', (el) => {
+    el.value = '20';
+    el.dispatchEvent(new Event('input'));
+  });
+  assert.equal(await page.$eval('#sfx-volume', (el) => el.style.getPropertyValue('--volume-pct')), '20%');
+  // category titles take the settings box's title colour
+  const titleColour = await page.$eval(`${page$('settings')} .settings-group h2`, (h) => getComputedStyle(h).color);
+  assert.equal(titleColour, 'rgb(212, 168, 67)');
+
+  // the highscores' hidden swatches drive the rows built later
+  await page.evaluate(() => globalThis.splashBackToMain());
+  await page.click(action('main', 'splashOpenLeaderboard'));
+  await waitForPage(page, 'leaderboard-choice');
+  const swatches = await page.$eval(page$('leaderboard-choice'), (el) => ({
+    header: el.style.getPropertyValue('--lb-header-color'),
+    me: el.style.getPropertyValue('--lb-me-bg'),
+    th: getComputedStyle(el.querySelector('th')).color,
+  }));
+  assert.equal(swatches.header, 'rgb(212, 168, 67)');
+  assert.match(swatches.me, /^rgba\(212, 168, 67, 0\.12\)$/);
+  assert.equal(swatches.th, swatches.header);
   assert.deepEqual(errors, []);
 });

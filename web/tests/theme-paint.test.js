@@ -134,3 +134,25 @@ test('a pass undoes the previous one; entries for missing elements are ignored',
   assert.equal(go.style.marginTop, '3px', 'the markup\'s own value comes back');
   assert.equal(go.style.lineHeight, '');
 });
+
+test('while the settings title colour is set, category titles keep it; page titles and rows take their box\'s colour', () => {
+  const dom = new JSDOM(`<div class="menu-stack settings"><h1 data-sig="title">SETTINGS</h1>
+    <div class="settings-group" data-sig="sound"><h2>Sound</h2><span>SFX</span></div></div>`);
+  const doc = dom.window.document;
+  const elements = { 'settings.title': { fg: '#00ff00' }, 'settings.sound': { fg: '#ff0000', td: 0.5 } };
+  const colours = () => ['h1', 'h2', 'span'].map((s) => doc.querySelector(s).style.color);
+  Paint.elementPass(doc, { elements }, null, { titleColourSet: true });
+  assert.deepEqual(colours(), ['rgb(0, 255, 0)', '', 'rgb(128, 0, 0)'], 'the category title is left alone');
+  Paint.elementPass(doc, { elements }, null, { titleColourSet: false });
+  assert.deepEqual(colours(), ['rgb(0, 255, 0)', 'rgb(128, 0, 0)', 'rgb(128, 0, 0)'], 'without a title colour it follows its box');
+});
+
+test('the painted border goes out as a variable for the stylesheet\'s glows, and follows hover', () => {
+  const { $, win } = setup({ 'settings.go': { bd: '#112233', hbd: '#445566' } });
+  const go = $('[data-sig="go"]');
+  assert.equal(go.style.getPropertyValue('--theme-bd'), '#112233');
+  go.dispatchEvent(new win.Event('pointerenter'));
+  assert.equal(go.style.getPropertyValue('--theme-bd'), '#445566');
+  Paint.elementPass(go.ownerDocument, { elements: {} }, null, {});
+  assert.equal(go.style.getPropertyValue('--theme-bd'), '', 'removed with the entry');
+});

@@ -3,8 +3,13 @@
 // avatar id resolves, and painting one into an element. The line drawing is
 // used as a CSS mask over the tint colour, so a drawing fetched from the
 // server is never inserted as markup; without a drawing the element shows
-// the name's initial.
+// the name's initial. Every line of a drawing is restroked for the size it is
+// shown at, so small and large avatars read with the theme's line weight.
 (function (root) {
+  const Safety = root.ZorvanThemeSafety || (typeof require === 'function' ? require('./theme-safety.js') : null);
+  const DEFAULT_VIEW_WIDTH = 283.4; // a drawing without a view box
+  const LINE_DEFAULTS = { lineWidth: 2.5, curve: 1 };
+  const SHAPES = 'path,line,polyline,polygon,circle,ellipse,rect';
   const PRESET_PATH = '/presets/avatar-config.json';
   const NEUTRAL_DEFAULT = '#FFFFFF';
   const NO_NAME_GLYPH = '\u269C';
@@ -15,6 +20,8 @@
   let loading = null;
   let config = normalise(null);
   let paintSeq = 0;
+  const drawings = new Map(); // drawing url -> Promise of its sanitised text ('' when unusable)
+  let sizeWatch = null;
 
   function safePath(svgFile) {
     if (typeof svgFile !== 'string' || !SAFE_PATH.test(svgFile) || svgFile.includes('..')) return null;
@@ -80,6 +87,74 @@
     return typeof root.apiUrl === 'function' ? root.apiUrl(path) : path;
   }
 
+  // ---- line weight ----
+
+  // Stroke width in drawing units for a drawing shown `drawnPx` wide: a
+  // visual thickness of base x (D / 100) ^ curve px, converted to the
+  // drawing's units through its view width. null when it is not shown.
+  function strokeWidthFor(drawnPx, viewWidth, line) {
+    if (!(drawnPx > 0)) return null;
+    const l = line && typeof line === 'object' ? line : {};
+    const base = typeof l.lineWidth === 'number' && l.lineWidth > 0 ? l.lineWidth : LINE_DEFAULTS.lineWidth;
+    const curve = typeof l.curve === 'number' && l.curve >= 0 ? l.curve : LINE_DEFAULTS.curve;
+    const view = viewWidth > 0 ? viewWidth : DEFAULT_VIEW_WIDTH;
+    return (base * Math.pow(drawnPx / 100, curve) * view) / drawnPx;
+  }
+
+  // The width of the drawing's view box, or null when it gives none.
+  function viewWidthOf(svgText) {
+    const open = /<svg\b[^>]*>/i.exec(svgText || '');
+    const box = open && /\bviewBox\s*=\s*["']\s*[-\d.eE+]+[\s,]+[-\d.eE+]+[\s,]+([\d.eE+]+)/i.exec(open[0]);
+    const w = box ? parseFloat(box[1]) : NaN;
+    return w > 0 ? w : null;
+  }
+
+  // The drawing with every line at one width, as a CSS url() for the mask.
+  function strokedMask(svgText, width) {
+    const rule = '<style>' + SHAPES + '{stroke-width:' + width.toFixed(3) + 'px !important}</style>';
+    const text = svgText.replace(/<svg\b[^>]*>/i, (open) => open + rule);
+    return 'url("data:image/svg+xml,' + encodeURIComponent(text) + '")';
+  }
+
+  // The drawing's text, fetched once per url and sanitised.
+  function drawingText(url) {
+    if (!drawings.has(url)) {
+      const text = typeof root.fetch !== 'function' || !Safety ? Promise.resolve('')
+        : root.fetch(url).then((r) => (r.ok ? r.text() : '')).then((t) => Safety.sanitiseSvg(t)).catch(() => '');
+      drawings.set(url, text);
+    }
+    return drawings.get(url);
+  }
+
+  // Restrokes one drawing for the width it is shown at now; a hidden one
+  // waits for its size watcher.
+  function restroke(art) {
+    const url = art.dataset.drawing;
+    if (!url || !art.isConnected) return Promise.resolve(false);
+    return drawingText(url).then((text) => {
+      if (!text || art.dataset.drawing !== url) return false;
+      const width = strokeWidthFor(art.getBoundingClientRect().width, viewWidthOf(text), root._avatarLineStyle);
+      if (width === null) return false;
+      art.style.setProperty('--avatar-url', strokedMask(text, width));
+      return true;
+    });
+  }
+
+  // Every avatar on the page, after the theme's line settings changed.
+  function restyle() {
+    const d = root.document;
+    if (!d || typeof d.querySelectorAll !== 'function') return Promise.resolve([]);
+    return Promise.all(Array.from(d.querySelectorAll('.avatar-art[data-drawing]')).map(restroke));
+  }
+
+  // a drawing shown, resized or revealed (a menu page opening) is restroked
+  function watchSize(art) {
+    const Observer = root.ResizeObserver;
+    if (typeof Observer !== 'function') return;
+    if (!sizeWatch) sizeWatch = new Observer((entries) => entries.forEach((e) => restroke(e.target)));
+    sizeWatch.observe(art);
+  }
+
   // Paints the avatar now from the loaded preset. opts: {color, name, fallback}.
   function paintNow(el, avatarId, opts) {
     const o = opts || {};
@@ -98,9 +173,13 @@
     }
     const art = root.document.createElement('span');
     art.className = 'avatar-art';
-    art.style.setProperty('--avatar-url', 'url("' + drawingUrl(entry.path) + '")');
+    const url = drawingUrl(entry.path);
+    art.style.setProperty('--avatar-url', 'url("' + url + '")');
     art.style.opacity = String(config.opacity);
+    art.dataset.drawing = url;
     el.appendChild(art);
+    watchSize(art);
+    restroke(art);
     el.dataset.avatarId = entry.id;
     el.title = entry.name;
     return entry.id;
@@ -124,11 +203,13 @@
   const ZorvanAvatars = {
     PRESET_PATH, NEUTRAL_DEFAULT, NO_NAME_GLYPH,
     normalise, resolve, initialOf, safePath, load, current, render, renderInitial,
+    strokeWidthFor, viewWidthOf, strokedMask, restroke, restyle,
     _setConfig: (raw) => {
       config = normalise(raw);
       loading = Promise.resolve(config);
     },
   };
   root.ZorvanAvatars = ZorvanAvatars;
+  root._restyleAvatars = restyle;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanAvatars;
 })(globalThis);

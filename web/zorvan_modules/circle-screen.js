@@ -32,7 +32,7 @@
     el.style.height = d + 'px';
     el.style.left = rect.left + m.CX * k - d / 2 + 'px';
     el.style.top = rect.top + m.CY * k - d / 2 + 'px';
-    el.style.fontSize = baseFontPx(d) + 'px';
+    el.style.fontSize = baseFontPx(d, root._circleContentPad) + 'px';
   }
 
   function button(choice) {

@@ -452,6 +452,7 @@
       const percent = Math.round(sfx.volume * 100);
       const slider = $('sfx-volume');
       if (Number(slider.value) !== percent) slider.value = String(percent);
+      slider.style.setProperty('--volume-pct', percent + '%'); // the lit part of the line
       $('sfx-volume-value').textContent = percent + '%';
     }
     const Sw = root.ZorvanSwitches;

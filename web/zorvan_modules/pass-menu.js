@@ -7,7 +7,7 @@
   const P = root.ZorvanPieces || require('./pieces.js');
 
   const STYLE_DEFAULTS = {
-    frame: 'rgba(212,168,67,0.85)', line: 'rgba(212,168,67,0.9)', highlight: '#ffffff',
+    bg: '#000000', frame: 'rgba(212,168,67,0.85)', line: 'rgba(212,168,67,0.9)', highlight: '#ffffff',
     colYour: '#5fe08a', colEnemy: '#ff7a4d', colBoth: '#e3c878', fs: 1, borderWidth: 1.4, glow: true,
   };
   const FONT_FAMILY = '"JetBrains Mono", "DejaVu Sans Mono", monospace';
@@ -20,15 +20,18 @@
 
   let style = { ...STYLE_DEFAULTS };
   let rows = []; // hit rectangles of the menu last painted
+  let themed; // the theme's record the style was last taken from
 
-  // Theme-supplied style; numbers must be finite and positive to count.
+  // Theme-supplied style; numbers must be finite and positive to count (a
+  // border may be 0: no frame).
   function setStyle(s) {
     style = { ...STYLE_DEFAULTS };
     if (!s || typeof s !== 'object') return;
     for (const key of Object.keys(STYLE_DEFAULTS)) {
       const v = s[key];
       if (typeof STYLE_DEFAULTS[key] === 'number') {
-        if (typeof v === 'number' && Number.isFinite(v) && v > 0) style[key] = v;
+        const least = key === 'borderWidth' ? 0 : Number.MIN_VALUE;
+        if (typeof v === 'number' && Number.isFinite(v) && v >= least) style[key] = v;
       } else if (key === 'glow') {
         if (v === false) style.glow = false;
       } else if (typeof v === 'string' && v) {
@@ -92,10 +95,20 @@
     rows = [];
   };
 
+  // The menu theme publishes its record as a page global and redraws the
+  // board; the next paint picks it up (a removed record restores the defaults).
+  function followTheme() {
+    const rec = root._passMenuStyle;
+    if (rec === themed) return;
+    themed = rec;
+    setStyle(rec);
+  }
+
   // Paints the menu for the state onto the overlay context (already
   // transformed to board units). Returns the layout or null.
   function paint(ctx, W, state, carrierPos, pieceRadius, hoverWhich) {
     rows = [];
+    followTheme();
     const menu = menuFor(state);
     if (!menu || !ctx) return null;
     const font = (fs) => 'bold ' + fs + 'px ' + FONT_FAMILY;
@@ -134,15 +147,17 @@
     ctx.restore();
 
     ctx.save();
-    ctx.fillStyle = '#000000';
+    ctx.fillStyle = style.bg;
     ctx.fillRect(L.x, L.y, L.width, L.height);
-    ctx.strokeStyle = style.frame;
-    ctx.lineWidth = style.borderWidth;
-    if (style.glow) {
-      ctx.shadowColor = style.frame;
-      ctx.shadowBlur = 5;
+    if (style.borderWidth > 0) {
+      ctx.strokeStyle = style.frame;
+      ctx.lineWidth = style.borderWidth;
+      if (style.glow) {
+        ctx.shadowColor = style.frame;
+        ctx.shadowBlur = 5;
+      }
+      ctx.strokeRect(L.x, L.y, L.width, L.height);
     }
-    ctx.strokeRect(L.x, L.y, L.width, L.height);
     ctx.restore();
 
     ctx.save();
@@ -183,7 +198,7 @@
   }
 
   const ZorvanPassMenu = {
-    STYLE_DEFAULTS, COOLDOWN_LABEL, setStyle, optionsFor, menuFor, layout, hitTest, paint,
+    STYLE_DEFAULTS, COOLDOWN_LABEL, setStyle, style: () => ({ ...style }), optionsFor, menuFor, layout, hitTest, paint,
     clearRows, rows: () => rows.map((r) => ({ ...r })),
   };
   root.ZorvanPassMenu = ZorvanPassMenu;

@@ -24,12 +24,16 @@
   const OVER_ANIMATED_BG = ['splash.overlay', 'login-screen.overlay', 'confirm-pw.overlay'];
   const ANIMATED_BG_FLAG = 'menu-bg-running';
   const TITLE_SELECTOR = '.menu-title, .menu-stack > h1, .menu-stack > h2';
+  // the category titles of the settings-style boxes, which take the settings
+  // box's title colour rather than their box's text colour while one is set
+  const SETTINGS_TITLE_SELECTOR = '.settings-group > h2, .settings-title';
   // surfaces themed under fixed keys rather than by walking
   const SURFACES = [['panel.background', '#side-panel'], ['lobby-users.background', '#lobby-screen .lobby-panel'],
     ['lobby-users.chatBackground', '#lobby-chat'], ['lobby-users.master', '#lobby-screen'],
     ['splash.overlay', '#splash'], ['login-screen.overlay', '#login-screen'], ['confirm-pw.overlay', '#confirm-pw'],
     ['update.overlay', '#update-screen']];
-  const BACK_SELECTOR = '[data-action^="splashBack"], .menu-back';
+  // every button that steps back a level (not NO or CANCEL, which answer a question)
+  const BACK_SELECTOR = '[data-action^="splashBack"], [data-action="splashOptionsBack"], [data-action="splashPlayerBack"], .menu-back';
 
   const painted = new Map(); // element -> {written:Set, cleanup:[]}
   const owned = new WeakMap(); // element -> {prop: [value, priority]}
@@ -173,10 +177,15 @@
       if (!picture) write(el, 'background', colours.bg);
       write(el, 'background-color', colours.bg);
     }
-    if (colours.bd) write(el, 'border-color', colours.bd);
-    const skipFg = ctx.titleColourSet && el.matches(TITLE_SELECTOR);
+    // the painted border also goes out as a variable, so the stylesheet's
+    // hover and focus glows take the element's themed colour
+    if (colours.bd) {
+      write(el, 'border-color', colours.bd);
+      write(el, '--theme-bd', colours.bd);
+    }
     for (const t of item.targets) {
-      let fg = skipFg ? null : colours.fg;
+      if (ctx.titleColourSet && t.matches(SETTINGS_TITLE_SELECTOR)) continue;
+      let fg = colours.fg;
       if (item.dim !== null) fg = Colour.dimColour(fg || item.baseColours.get(t), item.dim);
       if (fg) write(t, 'color', fg, el);
     }
@@ -386,7 +395,7 @@
     for (const b of buttons) write(b, 'border-left-color', colour);
   }
 
-  const ZorvanThemePaint = { elementPass, undoAll, writeText, restoreText, TITLE_SELECTOR, BACK_SELECTOR };
+  const ZorvanThemePaint = { elementPass, undoAll, writeText, restoreText, TITLE_SELECTOR, BACK_SELECTOR, SETTINGS_TITLE_SELECTOR };
   root.ZorvanThemePaint = ZorvanThemePaint;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanThemePaint;
 })(globalThis);

@@ -161,6 +161,9 @@
       setVar(doc, '--circle-content-pad', pad + '%');
       setVar(doc, '--circle-reveal', (100 / (1 - (2 * pad) / 100)).toFixed(2) + '%');
       setGlobal('_circleContentPad', pad);
+      // an open circle screen takes the new inset at once
+      const circle = root.ZorvanCircle;
+      if (circle && typeof circle.place === 'function') circle.place();
     },
     challengeFrame(doc, sec) {
       setVar(doc, '--challenge-frame-width', isObj(sec) && pos(sec.lineWidth) ? sec.lineWidth + 'px' : null);
@@ -238,7 +241,7 @@
       return rec;
     },
     socials(doc, sec, palette) {
-      const row = doc.querySelector('.socials');
+      const row = doc.querySelector('.socials, .splash-social');
       if (!row) return [];
       row.textContent = '';
       const items = isObj(sec) && Array.isArray(sec.items) ? sec.items : [];
