@@ -70,9 +70,12 @@ test('the host opens one full-screen window titled ZORVAN showing the game page 
   await until('full screen', async () => (await run.evaluate('return zorvanDesktop.isFullScreen()')) === true);
   assert.match(windowStates(id), /_NET_WM_STATE_FULLSCREEN/);
   assert.equal(await run.evaluate('return zorvanDesktop.getDisplayMode()'), 'fullscreen');
-  assert.deepEqual(await run.evaluate('return zorvanDesktop.updateStatus()'), {
-    state: 'none', version: '', currentVersion: '', notes: '', downloaded: 0, total: 0, error: '',
-  });
+  // the build's game server is out of reach here: the update check finds
+  // nothing or fails quietly, and the record keeps its shape
+  const status = await run.evaluate('return zorvanDesktop.updateStatus()');
+  assert.deepEqual(Object.keys(status).sort(), ['currentVersion', 'downloaded', 'error', 'notes', 'state', 'total', 'version']);
+  assert.ok(['none', 'checking', 'failed'].includes(status.state), status.state);
+  if (status.state === 'failed') assert.match(status.error, /^update check: /);
 
   // embedded files come with their types; a missing one is a 404
   const served = await run.evaluate(

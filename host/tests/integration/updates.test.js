@@ -194,7 +194,8 @@ test('a release found after start-up downloads in the background and offers the 
       evaluate(run, `const b = document.getElementById('zorvan-update-restart'); return b ? b.textContent : '';`), 30000);
     assert.equal(await evaluate(run, `return document.getElementById('zorvan-update-restart').textContent;`),
       'UPDATE READY \u2014 RESTART');
-    assert.equal(await evaluate(run, 'return !!window.__bootIntroDone;'), true, 'the start was not held');
+    // the start goes on while the update waits: the intro plays out and ends
+    await until('the start-up intro to end', () => evaluate(run, 'return !!window.__bootIntroDone;'), 15000);
     assert.equal(await evaluate(run, 'return ZorvanUpdater._state().mode;'), 'background');
     const restarting = restarted(run);
     await evaluate(run, `document.getElementById('zorvan-update-restart').click(); return true;`);
