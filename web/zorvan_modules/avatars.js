@@ -210,6 +210,9 @@
     },
   };
   root.ZorvanAvatars = ZorvanAvatars;
+  // the page-wide names other modules and the theme editors call
   root._restyleAvatars = restyle;
+  root._renderAvatar = render;
+  root._loadAvatarConfig = load;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanAvatars;
 })(globalThis);
