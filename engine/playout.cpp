@@ -35,13 +35,13 @@ std::vector<float> mcts_compute_policy(const Search& s, const GameState& g,
     std::vector<double> scores(moves.size());
     double top = -HUGE_VAL;
     for (size_t i = 0; i < moves.size(); ++i) {
-        scores[i] = s.order_score(moves[i], g, 0);
+        scores[i] = s.order_score_for(moves[i], g, 0, g.to_move());
         top = std::max(top, scores[i]);
     }
     double sum = 0;
     if (std::isfinite(top)) {
         for (size_t i = 0; i < moves.size(); ++i) {
-            scores[i] = std::exp(std::clamp((scores[i] - top) / MCTS_POLICY_TEMP, -20.0, 20.0));
+            scores[i] = std::exp(std::max(MCTS_POLICY_FLOOR, (scores[i] - top) / MCTS_POLICY_SCALE));
             sum += scores[i];
         }
     }

@@ -16,7 +16,8 @@
 namespace zorvan {
 
 constexpr double MCTS_C_PUCT = 1.5;          // exploration weight
-constexpr double MCTS_POLICY_TEMP = 0.2;     // softmax temperature of the priors
+constexpr double MCTS_POLICY_SCALE = 250000;  // ordering points per unit of a prior's log-weight
+constexpr double MCTS_POLICY_FLOOR = -3;      // the lowest log-weight: quiet moves keep a share
 constexpr double MCTS_BASE_NORM = 1000;      // scale of the base component of a leaf
 constexpr double MCTS_RELICOR_NORM = 80000;  // scale of the Relicor component
 constexpr uint32_t MCTS_EXPAND_THRESH = 1;   // visits before a leaf grows children
@@ -76,8 +77,11 @@ struct PlayoutReport {
     std::vector<RootChild> root;  // in candidate order
 };
 
-// One prior per move, in the moves' order: a softmax of the ordering scores
-// (bot side as reference, killer row 0) at temperature MCTS_POLICY_TEMP.
+// One prior per move, in the moves' order, from the ordering scores of the
+// side to move (killer row 0): weight exp(max(FLOOR, (score - top) / SCALE)).
+// The scores span millions (a capture 1e6, a quiet move a few points), so a
+// plain softmax would hand the first capture everything; the floor keeps
+// every quiet move within e^3 of the best.
 std::vector<float> mcts_compute_policy(const Search& s, const GameState& g,
                                        const std::vector<MoveCmd>& moves);
 // tanh(base / 1000) + tanh(Relicor / 80000), clamped to [-1, 1], for `side`.

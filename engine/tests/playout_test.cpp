@@ -68,28 +68,46 @@ TEST(PlayoutTree, ANodeIsSmallAndKeepsItsPositionWhole) {
     }
 }
 
-TEST(PlayoutPriors, FollowTheOrderingScoresAndSumToOne) {
+TEST(PlayoutPriors, FollowTheMoversOrderingScoresAndSumToOne) {
     LateClock clock(1000);
     Search s(clock);
-    s.begin(Side::Player2, 3, 0);
+    // The bot is player 1; the priors are read at a node where player 2 moves.
+    s.begin(Side::Player1, 3, 0);
     const GameState g(SIX_PIECES);
-    const std::vector<MoveCmd> moves = get_all_moves_for_player(g, Side::Player2);
+    const Side mover = Side::Player2;
+    const std::vector<MoveCmd> moves = get_all_moves_for_player(g, mover);
     const std::vector<float> priors = mcts_compute_policy(s, g, moves);
     ASSERT_EQ(priors.size(), moves.size());
+    const auto score = [&](const MoveCmd& m) { return s.order_score_for(m, g, 0, mover); };
     double sum = 0;
-    int top = s.order_score(moves[0], g, 0);
-    for (const MoveCmd& m : moves) top = std::max(top, s.order_score(m, g, 0));
     for (size_t i = 0; i < moves.size(); ++i) {
         sum += priors[i];
-        const int score = s.order_score(moves[i], g, 0);
-        if (score == top) EXPECT_GT(priors[i], 0.1f) << text(moves[i]);
-        // Four points below the top is as low as a prior goes: e^-20 of the top's.
-        if (score <= top - 4) EXPECT_LT(priors[i], 1e-8f) << text(moves[i]);
-        for (size_t j = 0; j < moves.size(); ++j)
-            if (s.order_score(moves[j], g, 0) == score) EXPECT_EQ(priors[i], priors[j]);
+        for (size_t j = 0; j < moves.size(); ++j) {
+            if (score(moves[j]) == score(moves[i])) EXPECT_EQ(priors[i], priors[j]);
+            if (score(moves[j]) < score(moves[i])) EXPECT_LE(priors[j], priors[i]);
+        }
+        // However far below the best, a move keeps e^-3 of the best's weight.
+        EXPECT_GT(priors[i] * moves.size(), 0.04f) << text(moves[i]);
     }
     EXPECT_NEAR(sum, 1.0, 1e-5);
     EXPECT_TRUE(mcts_compute_policy(s, g, {}).empty());
+}
+
+// The search must look beyond the first-ordered move: on positions with
+// captures and Relicor passes on offer, the priors' effective number of moves
+// (1 / sum of squares) stays well above one.
+TEST(PlayoutPriors, AreNeverOneHot) {
+    LateClock clock(1000);
+    Search s(clock);
+    s.begin(Side::Player1, 3, 0);
+    for (const GameState& g : {GameState(SIX_PIECES), GameState(standard_setup(Side::Player1))}) {
+        const std::vector<MoveCmd> moves = get_all_moves_for_player(g, g.to_move());
+        const std::vector<float> priors = mcts_compute_policy(s, g, moves);
+        double squares = 0;
+        for (float p : priors) squares += double(p) * p;
+        EXPECT_GT(1 / squares, 2.0);
+        EXPECT_LT(*std::max_element(priors.begin(), priors.end()), 0.75f);
+    }
 }
 
 TEST(PlayoutValue, StaysWithinOneAndFavoursTheSideAhead) {

@@ -1,6 +1,7 @@
 // zorvan-engine match: two players, each a difficulty of ADA or a random
 // mover, play each other through compute_move, colours alternating, each game
 // to a Relicor or fleet win or the ply cap.
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -54,6 +55,17 @@ std::optional<MoveCmd> engine_move(Player& p, const GameState& g, Side side, uin
 
 }  // namespace
 
+// a's share of the decided games with its Wilson score interval at 95 %:
+// honest at the small counts a ladder step plays, and never outside 0..1.
+Share decided_share(int a_wins, int b_wins) {
+    const double n = a_wins + b_wins;
+    if (n <= 0) return {0, 0, 1};
+    const double z = 1.959964, p = a_wins / n, z2n = z * z / n;
+    const double centre = (p + z2n / 2) / (1 + z2n);
+    const double half = z * std::sqrt(p * (1 - p) / n + z2n / (4 * n)) / (1 + z2n);
+    return {p, std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
 int run_match(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> options;
     int a_level = -1, b_level = -1;
@@ -98,6 +110,7 @@ int run_match(const std::vector<std::string>& args) {
     const uint64_t base_seed = seeded ? seed_value : std::random_device()();
     std::mt19937_64 random_mover(base_seed);
     int a_wins = 0, b_wins = 0, unfinished = 0, a_ahead = 0, b_ahead = 0;
+    uint64_t total_plies = 0;
     for (uint64_t game = 0; game < games; ++game) {
         // Games 2k and 2k + 1 open alike, with the colours swapped.
         std::mt19937_64 opening_moves(base_seed * 7919 + game / 2);
@@ -145,6 +158,7 @@ int run_match(const std::vector<std::string>& args) {
                 break;
             }
         }
+        total_plies += static_cast<uint64_t>(ply);
         const char* who = "nobody";
         // a's material lead when the game ends unfinished.
         const Side a_side = game % 2 == 0 ? Side::Player1 : Side::Player2;
@@ -174,6 +188,10 @@ int run_match(const std::vector<std::string>& args) {
     }
     std::printf("unfinished games ahead on material: a %d b %d\n", a_ahead, b_ahead);
     std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
+    const Share share = decided_share(a_wins, b_wins);
+    std::printf("decided %d: a %.1f%% (95%% CI %.1f-%.1f%%), unfinished %d, average length %.1f plies\n",
+                a_wins + b_wins, 100 * share.rate, 100 * share.low, 100 * share.high, unfinished,
+                games ? static_cast<double>(total_plies) / static_cast<double>(games) : 0.0);
     if (log) std::fclose(log);
     return 0;
 }
