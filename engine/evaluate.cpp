@@ -81,8 +81,6 @@ bool clearly_ahead(const Board& b, Side side) {
     return own.value - enemy.value >= PRESS_LEAD && own.ships >= enemy.ships + PRESS_SHIPS;
 }
 
-namespace {
-
 // A side far ahead has won the war of material but not the game: it must
 // close on the enemy's carrier (or, with the enemy's Relicor already taken,
 // on the enemy's ships) or the game runs to nothing. Each ship away from its
@@ -101,8 +99,6 @@ int press_bonus(const Board& b, Side side) {
     });
     return bonus;
 }
-
-}  // namespace
 
 Sq native_carrier(const Board& b, Side side) {
     return lowest(b.side(side) & b.own_relicor);

@@ -33,6 +33,9 @@ constexpr Sq NO_SQ = -1;
 
 // Whether the side has this much more material and ships than the other.
 bool clearly_ahead(const Board& b, Side side);
+// What the side earns for closing on the enemy's carrier (or on its ships,
+// once its Relicor is taken) while clearly ahead; 0 otherwise.
+int press_bonus(const Board& b, Side side);
 
 // The lowest square holding a piece of the side with its own Relicor, or NO_SQ.
 Sq native_carrier(const Board& b, Side side);

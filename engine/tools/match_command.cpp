@@ -28,9 +28,12 @@ int material(const Board& b, Side side) {
     return sum;
 }
 
+constexpr size_t RECENT_KEPT = 8;
+
 struct Player {
     int difficulty;  // RANDOM_MOVER for the random mover
     Engine engine;
+    std::vector<GameState> recent;  // positions it moved from in this game, as the page keeps them
 };
 
 bool read_player(const std::string& text, int& out) {
@@ -45,6 +48,15 @@ std::optional<MoveCmd> engine_move(Player& p, const GameState& g, Side side, uin
                                    std::optional<uint64_t> seed) {
     Json request = search_request("computeMove", g, side, p.difficulty, ms);
     if (seed) request["seed"] = *seed;
+    Json recent = Json::array();
+    for (const GameState& earlier : p.recent) {
+        GameRecord r;
+        r.state = earlier;
+        recent.push_back(state_to_json(r));
+    }
+    request["recentPositions"] = recent;
+    p.recent.push_back(g);
+    if (p.recent.size() > RECENT_KEPT) p.recent.erase(p.recent.begin());
     Json answer;
     std::string error;
     if (!parse_json(p.engine.compute_move(dump(request)), answer, error)) return std::nullopt;
@@ -117,6 +129,8 @@ int run_match(const std::vector<std::string>& args) {
         // a has player1 in even games; player1 always moves first.
         Player* by_side[2] = {game % 2 == 0 ? &a : &b, game % 2 == 0 ? &b : &a};
         GameState g(standard_setup(Side::Player1));
+        a.recent.clear();
+        b.recent.clear();
         std::optional<Side> winner;
         int ply = 0;
         const char* end = "ply cap";
