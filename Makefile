@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 # emscripten's linker needs its JS helpers from Debian's node modules
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all deps build native wasm sfx test test-cpp test-node test-server test-browser lint format \
+.PHONY: all deps build native wasm sfx theme test test-cpp test-node test-server test-browser lint format \
         play server serve bench bench-frames bench-idle bench-server bench-games bench-think bench-analysis ladder fuzz clean
 
 all: build
@@ -73,7 +73,13 @@ SERVER_ARGS ?=
 server: native
 	$(BUILD)/bin/zorvan-server $(SERVER_ARGS)
 
-serve: deps sfx
+# the typefaces (web/fonts/) and the baked theme (web/baked-theme.js); `make
+# build` makes them through CMake
+theme: deps
+	node scripts/build-fonts.js
+	node scripts/bake-theme.js
+
+serve: deps sfx theme
 	@echo "Zorvan is served at http://127.0.0.1:$(PORT)/zorvan.html"
 	node scripts/serve.js web $(PORT)
 

@@ -15,6 +15,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { startBrowser } = require('./support/browser.js');
 const { openAdaPage, playGame, playHumanMove } = require('./support/ada-match.js');
+const { startAdaMatch } = require('./support/menus.js');
 const { seededRandom } = require('../web/tests/support/random.js');
 
 const BUILT = fs.existsSync(path.join(__dirname, '..', 'web', 'bot', 'engine.wasm'));
@@ -41,11 +42,11 @@ function checkAnswers(result, level) {
 test('games against ADA by clicks', { skip: !BUILT && 'build the engine first (make build)' }, async (t) => {
   const { browser, base } = await startBrowser(t);
 
-  await t.test('the start screen offers ADA at three levels', async () => {
+  await t.test('the bot options offer ADA at three levels, EXPERT first', async () => {
     const { page } = await openAdaPage(browser, base);
-    const labels = await page.$$eval('#start-entries button', (bs) => bs.map((b) => b.textContent));
-    assert.deepEqual(labels, ['EASY', 'STANDARD', 'EXPERT']);
-    assert.equal(await page.isHidden('#start-entries-empty'), true);
+    await startAdaMatch(page, {}, false);
+    const labels = await page.$$eval('#splash .bot-classic [data-opt="difficulty"]', (bs) => bs.map((b) => [b.textContent, b.classList.contains('active')]));
+    assert.deepEqual(labels, [['EASY', false], ['STANDARD', false], ['EXPERT', true]]);
     await page.close();
   });
 
@@ -58,7 +59,7 @@ test('games against ADA by clicks', { skip: !BUILT && 'build the engine first (m
     const room = await page.evaluate(() => ({
       level: globalThis.ZorvanBot.difficulty(), mode: globalThis.ZorvanState.gameMode,
       series: globalThis.ZorvanSeries.getSeriesInfo(),
-      startHidden: document.getElementById('start-screen').classList.contains('hidden'),
+      startHidden: !globalThis.ZorvanSplash.isShown(),
     }));
     assert.deepEqual([room.level, room.mode, room.series.length, room.series.clockBudgetMs, room.startHidden],
       [3, 'turnClock', 1, 300000, true]);

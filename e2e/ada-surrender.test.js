@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
+const { startAdaMatch } = require('./support/menus.js');
 
 const BUILT = fs.existsSync(path.join(__dirname, '..', 'web', 'bot', 'engine.wasm'));
 
@@ -15,7 +16,7 @@ test('a surrender to ADA counts in the series score', { skip: !BUILT && 'build t
   await page.setViewportSize({ width: 1280, height: 800 });
   await playOffline(page);
   await page.evaluate(() => { globalThis.ZorvanController.coinToss = () => 'player1'; });
-  await page.click('#entry-ada-easy');
+  await startAdaMatch(page, { difficulty: 1 });
   await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
   for (const node of ['r3-s8', 'r2-s8']) {
     const box = await page.locator('#board').boundingBox();

@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startBrowser, collectErrors, playOffline } = require('./support/browser.js');
+const { startLocalMatch } = require('./support/menus.js');
 
 test('a hot-seat Classic 3-minute game shows both clocks running and ends by timeout', async (t) => {
   const { browser, base } = await startBrowser(t);
@@ -15,8 +16,7 @@ test('a hot-seat Classic 3-minute game shows both clocks running and ends by tim
   await page.setViewportSize({ width: 1280, height: 800 });
   await playOffline(page);
 
-  await page.click('[data-opt="timerSec"][data-value="180"]');
-  await page.click('#hotseat-go');
+  await startLocalMatch(page, { timerSec: 180 });
   await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
   await page.waitForSelector('#clock-panel:not(.hidden)');
   const clocks = () => page.evaluate(() => {
@@ -89,8 +89,7 @@ test('a hot-seat Speed game counts each turn down and skips the idle side', asyn
   await page.clock.install();
   await page.goto(`${base}/zorvan.html`);
   await playOffline(page);
-  await page.click('[data-opt="format"][data-value="speed"]');
-  await page.click('#hotseat-go');
+  await startLocalMatch(page, { format: 'speed' });
   await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
   await page.waitForSelector('#clock-panel:not(.hidden)');
   const read = () => page.evaluate(() => ({

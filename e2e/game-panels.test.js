@@ -9,6 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
+const { startLocalMatch, startAdaMatch } = require('./support/menus.js');
 
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
 const BUILT = fs.existsSync(path.join(__dirname, '..', 'web', 'bot', 'engine.wasm'));
@@ -33,8 +34,7 @@ test('a hot-seat game by clicks: move list in ZAAN, trays, the reason on the res
   };
   const click = await clicker(page);
 
-  await page.click('[data-opt="matchLength"][data-value="3"]');
-  await page.click('#hotseat-go');
+  await startLocalMatch(page, { matchLength: 3 });
   await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
   assert.equal(await page.textContent('#move-list'), await page.evaluate(() => document.querySelector('#move-list').textContent));
   assert.match(await page.textContent('#move-list'), /0\.Player 1 won the coin toss\. Player 1 goes first\./);
@@ -150,7 +150,7 @@ test('against ADA at EASY by clicks: both bars and avatars', { skip: !BUILT && '
   await page.setViewportSize({ width: 1280, height: 800 });
   await playOffline(page);
   await page.evaluate(() => { globalThis.ZorvanController.coinToss = () => 'player1'; });
-  await page.click('#entry-ada-easy');
+  await startAdaMatch(page, { difficulty: 1 });
   await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
   const click = await clicker(page);
   for (const [from, to] of [['r3-s8', 'r2-s8'], ['r5-s6', 'r5-s5']]) {

@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
+const { startLocalMatch } = require('./support/menus.js');
 
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
 
@@ -43,8 +44,7 @@ test('a hot-seat best-of-3: a whole game by clicks, then the next game', async (
   };
 
   // choose BEST OF 3 and play
-  await page.click('[data-opt="matchLength"][data-value="3"]');
-  await page.click('#hotseat-go');
+  await startLocalMatch(page, { matchLength: 3 });
   await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
   let g = await game();
   assert.equal(g.series.length, 3);

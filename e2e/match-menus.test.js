@@ -1,10 +1,11 @@
 'use strict';
 // The screens around a game: a single game goes straight to Match Complete,
-// REMATCH starts afresh, the Exit question leads back to the start screen,
+// REMATCH starts afresh, the Exit question leads back to the main menu,
 // and the switches flip and persist.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
+const { openSettings, startLocalMatch } = require('./support/menus.js');
 
 test('single game, Match Complete, rematch, exit and the switches', async (t) => {
   const { browser, base } = await startBrowser(t);
@@ -13,20 +14,16 @@ test('single game, Match Complete, rematch, exit and the switches', async (t) =>
   await playOffline(page);
 
   // the switches read ON, flip to OFF and are stored as "0"
+  await openSettings(page);
   assert.equal(await page.textContent('[data-switch="glow"]'), 'ON');
   await page.click('[data-switch="glow"]');
   assert.equal(await page.textContent('[data-switch="glow"]'), 'OFF');
   assert.equal(await page.evaluate(() => [localStorage.getItem('zorvan-glow-enabled'), globalThis._zorvanGlowEnabled].join()), '0,false');
   await page.click('[data-switch="glow"]');
 
-  // the bot driver's place on the start screen
-  await page.evaluate(() => globalThis.ZorvanPlayScreens.addStartEntry({ id: 'ada-easy', label: 'ADA \u00b7 EASY', onSelect: () => { globalThis.__picked = 'easy'; } }));
-  await page.click('#entry-ada-easy');
-  assert.equal(await page.evaluate(() => globalThis.__picked), 'easy');
-
   // a single game: set up a decided position and win it by clicks
   await page.evaluate(() => { globalThis.ZorvanController.coinToss = () => 'player1'; });
-  await page.click('#hotseat-go');
+  await startLocalMatch(page);
   await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
   await page.evaluate(() => {
     const s = globalThis.ZorvanState.getState();
@@ -57,7 +54,7 @@ test('single game, Match Complete, rematch, exit and the switches', async (t) =>
   const fresh = await page.evaluate(() => ({ info: globalThis.ZorvanSeries.getSeriesInfo(), n: Object.keys(globalThis.ZorvanState.getState().pieces).length }));
   assert.deepEqual([fresh.info.gameNum, fresh.info.wins.player1, fresh.n], [1, 0, 18]);
 
-  // Exit asks first; BACK TO GAME keeps the game, EXIT leaves for the start screen
+  // Exit asks first; BACK TO GAME keeps the game, EXIT leaves for the main menu
   assert.equal(await page.textContent('#end-game-btn'), 'Exit');
   await page.click('#end-game-btn');
   await page.waitForSelector('#circle-screen[data-screen="exit"].open');
@@ -68,7 +65,7 @@ test('single game, Match Complete, rematch, exit and the switches', async (t) =>
   await page.click('#end-game-btn');
   await page.waitForSelector('#exit-confirm');
   await page.click('#exit-confirm');
-  await page.waitForSelector('#start-screen:not(.hidden)');
+  await page.waitForSelector('#splash .menu-stack[data-page="main"].active');
   const left = await page.evaluate(() => ({ local: globalThis.ZorvanState.isLocalGame, series: globalThis.ZorvanSeries.isSeriesActive() }));
   assert.deepEqual(left, { local: false, series: false });
   assert.deepEqual(errors, []);
@@ -94,7 +91,8 @@ test('missing and malformed presets leave the built-in look and the game plays',
   }));
   assert.deepEqual(look, { bg: '#080a14', sizeMult: 1, p1: '#39FF14', judgeArt: false });
   await page.evaluate(() => { globalThis.ZorvanController.coinToss = () => 'player1'; });
-  await page.click('#hotseat-go');
+  await startLocalMatch(page);
+  await page.waitForFunction(() => !globalThis.ZorvanSplash.isShown() && !document.querySelector('#splash.leaving'));
   const box = await page.locator('#board').boundingBox();
   const pos = await page.evaluate(() => globalThis.ZorvanBoard.nodePos('r4-s8'));
   await page.mouse.click(box.x + pos.x, box.y + pos.y);

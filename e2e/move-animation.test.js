@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
+const { startLocalMatch } = require('./support/menus.js');
 
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
 
@@ -29,7 +30,7 @@ test('hot-seat moves animate over several frames and leave a last-move marker', 
   await page.setViewportSize({ width: 1280, height: 800 });
   await playOffline(page);
   await page.waitForFunction(() => globalThis.ZorvanPieceArt && globalThis.ZorvanPieceArt.getArt('judge'));
-  await page.click('#hotseat-go');
+  await startLocalMatch(page);
   await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
 
   const clickNode = async (node) => {

@@ -53,10 +53,10 @@ test('register, verify, log in, see each other in the lobby, and log out', { ski
   assert.match(ada.page.url(), /\/zorvan\.html\?verified=1$/);
   await ada.page.waitForSelector('#login-screen:not(.hidden)');
   await logIn(ada.page, 'adaonline');
-  await ada.page.waitForSelector('#start-screen:not(.hidden)');
+  await ada.page.waitForSelector('#splash .menu-stack[data-page="main"].active');
   await shot(ada.page, 'online-menu');
   assert.equal(await ada.page.isHidden('#login-screen'), true);
-  assert.equal(await ada.page.textContent('#online-greeting'), 'WELCOME, ADAONLINE');
+  assert.equal(await ada.page.textContent('#splash-hero-name'), 'adaonline');
 
   // a second player in a second browser context
   const bob = await openGame(browser, base);
@@ -64,11 +64,11 @@ test('register, verify, log in, see each other in the lobby, and log out', { ski
   await bob.page.goto(await mailedLink(dataDir, 'bob@example.com', 'verify'));
   await bob.page.waitForSelector('#login-screen:not(.hidden)');
   await logIn(bob.page, 'bob@example.com');
-  await bob.page.waitForSelector('#start-screen:not(.hidden)');
+  await bob.page.waitForSelector('#splash .menu-stack[data-page="main"].active');
 
   // both in the lobby, each listing both
   for (const p of [ada.page, bob.page]) {
-    await p.click('#menu-lobby');
+    await p.click('#splash [data-action="splashEnterLobby"]');
     await p.waitForSelector('#lobby-screen:not(.hidden)');
     await p.waitForFunction(() => document.querySelectorAll('#lobby-users [data-name]').length === 2);
     const names = await p.$$eval('#lobby-users [data-name]', (rows) => rows.map((r) => r.dataset.name).sort());
@@ -81,7 +81,8 @@ test('register, verify, log in, see each other in the lobby, and log out', { ski
 
   // the other player's statistics, and the block button
   await ada.page.click('#lobby-users [data-name="bob_b"] .user-name');
-  await ada.page.waitForSelector('#account-overlay [data-page="player"].active');
+  await ada.page.waitForSelector('#splash [data-page="player-stats"].active');
+  assert.equal(await ada.page.textContent('#player-back'), 'BACK TO CHAT');
   assert.equal(await ada.page.textContent('#player-name'), 'bob_b');
   await ada.page.waitForFunction(() => document.querySelector('#player-elo').textContent === '800');
   assert.equal(await ada.page.textContent('#player-winloss'), '\u2014');
@@ -98,12 +99,13 @@ test('register, verify, log in, see each other in the lobby, and log out', { ski
 
   // the own account pages and an avatar of one's own
   await ada.page.click('#lobby-account-card');
-  await ada.page.waitForSelector('#account-overlay [data-page="account"].active');
+  await ada.page.waitForSelector('#splash [data-page="account"].active');
   assert.equal(await ada.page.textContent('#acc-name'), 'adaonline');
+  assert.equal(await ada.page.textContent('#splash [data-page="account"] .back-btn'), 'BACK TO CHAT');
   await ada.page.click('#acc-open-stats');
   await ada.page.waitForFunction(() => document.querySelector('#acc-ranked-played').textContent === '0');
   assert.equal(await ada.page.textContent('#acc-elo'), '800');
-  await ada.page.click('#account-overlay [data-page="stats"] [data-back]');
+  await ada.page.click('#splash [data-page="account-stats"] .back-btn');
   await ada.page.click('#acc-open-manage');
   assert.equal(await ada.page.textContent('#manage-email'), 'ada@example.com');
   await ada.page.click('#manage-select-avatar');
@@ -113,7 +115,7 @@ test('register, verify, log in, see each other in the lobby, and log out', { ski
   await shot(ada.page, 'online-select-avatar');
   assert.equal(await ada.page.isDisabled('#avatar-confirm'), false);
   await ada.page.click('#avatar-confirm');
-  await ada.page.waitForSelector('#account-overlay [data-page="manage"].active');
+  await ada.page.waitForSelector('#splash [data-page="account-manage"].active');
   assert.equal(await ada.page.textContent('#manage-message'), 'Avatar updated.');
   const me = await ada.page.evaluate(async () => (await (await fetch('/api/me')).json()).user);
   assert.equal(me.avatarId, 'comet');
@@ -122,23 +124,25 @@ test('register, verify, log in, see each other in the lobby, and log out', { ski
   // an empty password deletes nothing
   await ada.page.click('#manage-delete');
   await ada.page.waitForSelector('#confirm-pw:not(.hidden)');
-  assert.equal(await ada.page.isHidden('#account-overlay'), true, 'the menu steps aside');
+  assert.equal(await ada.page.isHidden('#splash [data-page="account-manage"]'), true, 'the menu steps aside');
   await ada.page.click('#confirm-pw-ok');
   assert.equal(await ada.page.textContent('#confirm-pw-status'), 'Please enter your password.');
   await ada.page.click('#confirm-pw-cancel');
-  await ada.page.waitForSelector('#account-overlay:not(.hidden)');
+  await ada.page.waitForSelector('#splash [data-page="account-manage"]', { state: 'visible' });
 
   // highscores open from the menu
-  await ada.page.click('#account-overlay [data-page="manage"] [data-back]');
-  await ada.page.click('#account-overlay [data-page="account"] [data-back]');
+  await ada.page.click('#splash [data-page="account-manage"] .back-btn');
+  await ada.page.click('#splash [data-page="account"] .back-btn');
+  await ada.page.waitForSelector('#lobby-screen:not(.hidden)');
   await ada.page.click('#lobby-menu-btn');
-  await ada.page.click('#menu-highscores');
-  await ada.page.waitForFunction(() => !/Loading/.test(document.querySelector('#highscores-rows').textContent));
-  assert.match(await ada.page.textContent('#highscores-rows'), /No ranked games yet|adaonline|bob_b/);
-  await ada.page.click('#account-overlay [data-page="highscores"] [data-back]');
+  await ada.page.click('#splash [data-action="splashOpenLeaderboard"]');
+  await ada.page.waitForFunction(() => !/Loading/.test(document.querySelector('#highscores-status').textContent));
+  assert.match(await ada.page.textContent('#splash [data-page="leaderboard-choice"]'), /No ranked games yet|adaonline|bob_b/);
+  await ada.page.click('#splash [data-page="leaderboard-choice"] .back-btn');
 
   // log out: the page reloads without a session, and bob's list loses ada
-  await ada.page.click('#menu-logout');
+  await ada.page.click('#splash [data-action="splashOpenAccount"]');
+  await ada.page.click('#acc-logout');
   await ada.page.waitForSelector('#login-screen:not(.hidden)');
   assert.deepEqual(await ada.page.evaluate(async () => (await fetch('/api/me')).json()), {});
   await bob.page.waitForFunction(() => document.querySelectorAll('#lobby-users [data-name]').length === 1);
@@ -191,7 +195,7 @@ test('a forgotten password: the mailed link opens the reset page, which leaks no
   await page.fill('#login-identifier', 'cyrus');
   await page.fill('#login-password', 'a-new-secret-1');
   await page.click('#login-submit');
-  await page.waitForSelector('#start-screen:not(.hidden)');
+  await page.waitForSelector('#splash .menu-stack[data-page="main"].active');
 
   // the link works once
   await page.goto(link);

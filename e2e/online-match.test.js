@@ -136,7 +136,7 @@ test('two players queue, play a rated game to a Relicor win, then a best-of-3 Sp
   // back to the lobby; ada challenges bob to a best-of-3 Speed match
   for (const p of [ada, bob]) {
     await p.page.click('#match-menu');
-    await p.page.click('#menu-lobby');
+    await p.page.click('#splash [data-action="splashEnterLobby"]');
     await p.page.waitForSelector('#lobby-screen:not(.hidden)');
   }
   await ada.page.click(`[data-challenge="${bob.name}"]`, { timeout: GAME_WAIT_MS });

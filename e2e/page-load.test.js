@@ -16,7 +16,7 @@ test('the game page loads its rules modules in order without errors', async (t) 
   assert.deepEqual(errors, []);
 });
 
-test('without a game server: the login screen says so, PLAY OFFLINE opens the start screen, QUIT only in the desktop program', async (t) => {
+test('without a game server: the login screen says so, PLAY OFFLINE opens the main menu, QUIT only in the desktop program', async (t) => {
   const { browser, base } = await startBrowser(t);
   const { page, errors } = await openPage(browser, `${base}/zorvan.html`);
   await page.waitForSelector('#login-screen:not(.hidden)');
@@ -29,11 +29,15 @@ test('without a game server: the login screen says so, PLAY OFFLINE opens the st
   assert.equal(await page.isVisible('#register-form'), true);
   assert.equal(await page.getAttribute('#register-name', 'placeholder'), 'Display name (3-12 chars)');
   await page.click('#login-offline');
-  await page.waitForSelector('#start-screen:not(.hidden)');
+  await page.waitForSelector('#splash .menu-stack[data-page="main"].active');
   assert.equal(await page.isHidden('#login-screen'), true);
-  assert.equal(await page.isVisible('#menu-login'), true);
-  assert.equal(await page.isHidden('#menu-lobby'), true);
-  await page.click('#menu-login');
+  // without a server the online entries say so; practice stays open
+  await page.click('#splash [data-action="splashPlayOnline"]');
+  assert.match(await page.textContent('#splash-note'), /unreachable/);
+  assert.equal(await page.isVisible('#splash .menu-stack[data-page="main"]'), true);
+  // with a server that answers, they lead to the login screen
+  await page.evaluate(() => globalThis.ZorvanNet.setStatus(''));
+  await page.click('#splash [data-action="splashPlayOnline"]');
   await page.waitForSelector('#login-screen:not(.hidden)');
   assert.deepEqual(errors, []);
 

@@ -9,6 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
+const { openSettings, startLocalMatch } = require('./support/menus.js');
 
 const WEB = path.join(__dirname, '..', 'web');
 
@@ -40,17 +41,18 @@ test('sound: settings, then select, moves, captures, turn calls and the win thro
   }));
   const storage = (key) => page.evaluate((k) => localStorage.getItem(k), key);
 
-  // the Sound switch and the volume slider in the settings
+  // the SFX switch and the volume slider in the settings
+  await openSettings(page);
   assert.equal(await page.textContent('#sfx-toggle'), 'ON');
   assert.equal(await page.textContent('#sfx-volume-value'), '50%');
   await page.click('#sfx-toggle');
   assert.equal(await page.textContent('#sfx-toggle'), 'OFF');
-  assert.equal(await page.getAttribute('#sfx-toggle', 'class'), 'menu-btn');
+  assert.equal(await page.getAttribute('#sfx-toggle', 'class'), 'menu-btn toggle-btn off');
   assert.equal((await sfx()).enabled, false);
   assert.equal(await storage('relicor-sfx-enabled'), '0');
   await page.click('#sfx-toggle');
   assert.equal(await page.textContent('#sfx-toggle'), 'ON');
-  assert.equal(await page.getAttribute('#sfx-toggle', 'class'), 'menu-btn active');
+  assert.equal(await page.getAttribute('#sfx-toggle', 'class'), 'menu-btn toggle-btn active');
   assert.equal(await storage('relicor-sfx-enabled'), '1');
   await page.locator('#sfx-volume').evaluate((el) => {
     el.value = '80';
@@ -61,7 +63,7 @@ test('sound: settings, then select, moves, captures, turn calls and the win thro
   assert.equal((await sfx()).volume, 0.8);
 
   // a hot-seat game
-  await page.click('#hotseat-go');
+  await startLocalMatch(page);
   await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
   const first = await page.evaluate(() => globalThis.ZorvanState.getState().turn);
   const second = first === 'player1' ? 'player2' : 'player1';

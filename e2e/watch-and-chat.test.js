@@ -11,6 +11,7 @@ const assert = require('node:assert/strict');
 const { launch } = require('./support/browser.js');
 const { serverBuilt, startGameServer, SERVER_BIN } = require('./support/game-server.js');
 const { shot, signUp } = require('./support/online-player.js');
+const { startAdaMatch } = require('./support/menus.js');
 
 const WAIT_MS = 20_000;
 const skip = !serverBuilt() && `no game server at ${SERVER_BIN}`;
@@ -163,7 +164,7 @@ test('a game against ADA watched live: its moves and its player\'s chat reach th
   const max = await signUp(browser, base, dataDir, 'maxwatch');
 
   await ada.page.click('#lobby-menu-btn');
-  await ada.page.click('#entry-ada-easy');
+  await startAdaMatch(ada.page, { difficulty: 1 });
   await ada.page.waitForFunction(() => {
     const s = globalThis.ZorvanState.getState();
     return s.isBotGame && !s.gameStartAnimPlaying;

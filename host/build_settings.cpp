@@ -1,14 +1,15 @@
 // The values this build was configured with.
 #include "app/app_context.h"
+#include "updater/build_identity.h"
 
 namespace zorvan::host {
 
 BuildSettings builtInSettings() {
     BuildSettings settings;
     settings.identifier = ZORVAN_APP_IDENTIFIER;
-    settings.version = ZORVAN_APP_VERSION;
+    settings.version = std::string(buildVersion());
     settings.serverOrigin = ZORVAN_SERVER_ORIGIN;
-    settings.updaterPublicKey = ZORVAN_UPDATER_PUBKEY;
+    settings.updaterPublicKey = std::string(releasePublicKey());
     settings.assets = embeddedAssets();
     settings.assetCount = embeddedAssetCount();
     return settings;

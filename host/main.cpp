@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "app/startup.h"
 #include "gtk/gtk_shell.h"
+#include "updater/package_fetch.h"
 
 int main(int argc, char** argv) {
     using namespace zorvan::host;
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
         std::cerr << "error while running Relicor: " << error << "\n";
         return 1;
     }
-    return runHost(*shell, processEnvironment(), settings);
+    updater::CurlFetcher fetcher;
+    return runHost(*shell, processEnvironment(), settings, &fetcher);
 }

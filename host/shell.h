@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/asset_table.h"
 #include "app/key_value_store.h"
@@ -95,8 +97,12 @@ class Shell {
     // Orderly exit: the loop ends, windows close, the web view's storage is
     // written out, then the process ends with the code.
     virtual void exit(int code) = 0;
-    // The same, then the program starts again.
+    // The same, then the program starts again, from the program file it was
+    // started from (which an installed update has replaced).
     virtual void restart() = 0;
+    // Puts the program in a verified update package in place of the installed
+    // one; on failure the installed program is left as it was. Any thread.
+    virtual bool installUpdate(const std::vector<std::uint8_t>& package, std::string& error) = 0;
 };
 
 }  // namespace zorvan::host

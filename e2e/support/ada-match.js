@@ -7,6 +7,7 @@
 const { seededRandom, pick } = require('../../web/tests/support/random.js');
 const { startMainThreadTrace, tracedTask } = require('./main-thread-trace.js');
 const { collectErrors, playOffline } = require('./browser.js');
+const { startAdaMatch } = require('./menus.js');
 
 const VALUES = { judge: 900, cannon: 500, cruiser: 450, dragon: 350, bear: 200 };
 
@@ -69,7 +70,7 @@ async function openAdaPage(browser, base, { debug = false, stillBoard = false } 
   await page.goto(`${base}/zorvan.html`);
   await playOffline(page);
   await page.waitForFunction(() => globalThis.ZorvanPieceArt && globalThis.ZorvanPieceArt.getArt('judge') &&
-    globalThis.ZorvanBot && document.querySelector('#entry-ada-expert'));
+    globalThis.ZorvanBot && globalThis.ZorvanSplash);
   await page.evaluate(recordTurns);
   if (debug) await page.evaluate(() => (globalThis.__zorvanGeneralConfig = { ...(globalThis.__zorvanGeneralConfig || {}), debugMode: true }));
   return { page, errors };
@@ -176,22 +177,20 @@ async function waitForQuietPage(page) {
   }, null, { polling: 100, timeout: 20000 });
 }
 
-// Plays from the start screen entry of a level to the end of the game (or
+// Plays from the bot options at a level to the end of the game (or
 // maxHumanMoves). Returns ADA's answer times (ms from the human's move
 // applied to ADA's move applied) and the long tasks that started during
 // ADA's turns.
-// With glow false the CRT Glow switch is turned off on the start screen
-// first: in headless Chromium without a GPU each glowing frame costs 15-30 ms
+// With glow false the CRT Glow switch is turned off first: in headless Chromium without a GPU each glowing frame costs 15-30 ms
 // of the main thread, which tells nothing about ADA.
 // With trace true, every long task during ADA's turns also gets the
 // processor time its traced task took (cpu; null when not found).
 async function playGame(page, { level, seed = 1, maxHumanMoves = 400, onHumanTurn = null, glow = true, trace = false }) {
   const rand = seededRandom(seed);
-  const id = { 1: 'ada-easy', 2: 'ada-standard', 3: 'ada-expert' }[level];
-  if (!glow && (await page.textContent('[data-switch="glow"]')) === 'ON') await page.click('[data-switch="glow"]');
+  if (!glow) await page.evaluate(() => globalThis.ZorvanSwitches.isOn('glow') && globalThis.toggleGlow());
   await waitForQuietPage(page);
   const tracing = trace ? await startMainThreadTrace(page) : null;
-  await page.click('#entry-' + id);
+  await startAdaMatch(page, { difficulty: level });
   const thinkMs = await page.evaluate(() => globalThis.ZorvanBot.thinkMs());
   const waitLimit = thinkMs + 15000;
   let humanMoves = 0;

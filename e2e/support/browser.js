@@ -14,11 +14,30 @@ async function startServer() {
   return { server, base: `http://127.0.0.1:${port}` };
 }
 
+// The start-up intro plays once per launch; tests start as a player who has
+// seen it (a context opened with { intro: true } plays it).
+const SEEN_INTRO = () => sessionStorage.setItem('zorvanBootIntroShown', '1');
+
 async function launch() {
-  return chromium.launch({
+  const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM_PATH || '/usr/bin/chromium',
     args: CHROMIUM_ARGS,
   });
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options = {}) => {
+    const { intro, ...rest } = options;
+    const context = await newContext(rest);
+    if (!intro) await context.addInitScript(SEEN_INTRO);
+    return context;
+  };
+  // newPage opens a context of its own; route it through the one above.
+  browser.newPage = async (options = {}) => {
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    page.on('close', () => context.close().catch(() => {}));
+    return page;
+  };
+  return browser;
 }
 
 // Server and browser for one test, both closed when the test ends.
@@ -61,11 +80,11 @@ async function openPage(browser, url) {
 }
 
 // Without a game server the login screen says so; PLAY OFFLINE leads to the
-// start screen.
+// menu's main page.
 async function playOffline(page) {
   await page.waitForSelector('#login-screen:not(.hidden)');
   await page.click('#login-offline');
-  await page.waitForSelector('#start-screen:not(.hidden)');
+  await page.waitForSelector('#splash .menu-stack[data-page="main"].active');
 }
 
 module.exports = { startServer, launch, startBrowser, openPage, collectErrors, playOffline, CHROMIUM_ARGS };

@@ -53,8 +53,8 @@ async function signUp(browser, base, dataDir, name) {
   await page.goto(await mailedLink(dataDir, email, 'verify'));
   await page.waitForSelector('#login-screen:not(.hidden)');
   await logIn(page, name);
-  await page.waitForSelector('#start-screen:not(.hidden)');
-  await page.click('#menu-lobby');
+  await page.waitForSelector('#splash .menu-stack[data-page="main"].active');
+  await page.click('#splash [data-action="splashEnterLobby"]');
   await page.waitForSelector('#lobby-screen:not(.hidden)');
   player.name = name;
   return player;

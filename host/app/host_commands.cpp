@@ -67,12 +67,13 @@ void HostCommands::run(const std::string& command, const json& args, CommandRepl
     } else if (command == "update_status") {
         reply.answer(toJson(updater_.status()));
     } else if (command == "update_download") {
-        // downloads start only from "available"; no check runs in this build yet
+        if (updateActions_ != nullptr) updateActions_->requestDownload();
         reply.answer(nullptr);
     } else if (command == "update_install") {
+        if (updateActions_ != nullptr) return updateActions_->requestInstall(reply);
         if (!updater_.pendingUpdate()) return reply.fail("no update available");
         if (!updater_.takePackage()) return reply.fail("update not downloaded");
-        reply.fail("installing updates is not supported by this build");
+        reply.fail("installing updates is not supported in this mode");
     } else {
         reply.fail("unknown command `" + command + "`");
     }

@@ -11,10 +11,22 @@
 
 namespace zorvan::host {
 
+// What `update_download` and `update_install` set going; the updater.
+class UpdateActions {
+  public:
+    virtual ~UpdateActions() = default;
+    virtual void requestDownload() = 0;
+    // Answers only on failure: a successful install restarts the program.
+    virtual void requestInstall(CommandReply reply) = 0;
+};
+
 class HostCommands {
   public:
     HostCommands(Shell& shell, HostFolder folder, UpdaterState& updater, OriginPolicy pages,
                  std::string commandKey);
+
+    // Without an updater (multi-instance mode) no download ever starts.
+    void setUpdateActions(UpdateActions* actions) { updateActions_ = actions; }
 
     void handle(const PageMessage& message, CommandReply reply);
 
@@ -26,6 +38,7 @@ class HostCommands {
     UpdaterState& updater_;
     OriginPolicy pages_;
     std::string commandKey_;
+    UpdateActions* updateActions_ = nullptr;
 };
 
 }  // namespace zorvan::host

@@ -9,6 +9,8 @@
 #include "app/state_files.h"
 #include "app/update_status.h"
 #include "app/window_rules.h"
+#include "updater/release_manifest.h"
+#include "updater/updater.h"
 
 namespace zorvan::host {
 namespace {
@@ -28,7 +30,8 @@ std::string newCommandKey() {
     return key;
 }
 
-int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSettings& settings) {
+int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSettings& settings,
+            updater::Fetcher* fetcher) {
     const HostEnvironment env = readHostEnvironment(environment);
 
     // facilities in order: the key-value store, the instance guard; exit,
@@ -58,6 +61,14 @@ int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSetti
     const std::string commandKey = newCommandKey();
     shell.serveAssets(context.assets, context.pagePolicy);
     HostCommands commands(shell, folder, updater, context.pagePolicy, commandKey);
+    // multi-instance mode runs no check: the status stays "none"
+    std::optional<updater::Updater> updates;
+    if (fetcher != nullptr && !env.multiInstance) {
+        updates.emplace(shell, updater, *fetcher,
+                        updater::UpdaterConfig{context.updateEndpoint, context.updaterPublicKey,
+                                               context.version, updater::kThisPlatform});
+        commands.setUpdateActions(&*updates);
+    }
     shell.onCommand([&commands](const PageMessage& message, CommandReply reply) {
         commands.handle(message, reply);
     });
@@ -74,12 +85,12 @@ int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSetti
         if (shell.createWindow(plan, error) == nullptr) return false;
         shell.onResized(kMainWindowLabel,
                         [&folder](Window& window) { followResizeRule(window, folder); });
-        // The update check starts here once the updater is built; until then
-        // the status stays "none", as in multi-instance mode.
+        if (updates) updates->startCheck();
         return true;
     };
     std::string error;
     std::optional<int> code = shell.run(setup, error);
+    if (fetcher != nullptr) fetcher->cancel();  // the updater's threads end with the loop
     if (!code) return stop("error while running Relicor: " + error);
     return *code;
 }

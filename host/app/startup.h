@@ -10,8 +10,14 @@ namespace zorvan::host {
 
 inline constexpr std::size_t kContextStackBytes = 8u << 20;
 
+namespace updater {
+class Fetcher;
+}
+
 // Returns the process exit code; start-up failures are reported on stderr.
-int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSettings& settings);
+// Without a fetcher no update check runs (the status stays "none").
+int runHost(Shell& shell, const EnvironmentLookup& environment, const BuildSettings& settings,
+            updater::Fetcher* fetcher = nullptr);
 
 // A fresh random key for the page script's commands.
 std::string newCommandKey();

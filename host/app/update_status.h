@@ -26,10 +26,14 @@ struct UpdateStatus {
 // All seven members, in the record's order.
 nlohmann::ordered_json toJson(const UpdateStatus& status);
 
-// An offer found by the update check.
+// An offer found by the update check: what is offered, and where its
+// package and the package's signature are.
 struct PendingUpdate {
     std::string version;
     std::string notes;
+    std::string url;
+    std::string signature;
+    std::optional<std::uint64_t> size;  // when the release states it
 };
 
 class UpdaterState {

@@ -12,6 +12,8 @@
 #include "app/page_script.h"
 #include "gtk/asset_scheme.h"
 #include "gtk/main_thread.h"
+#include "updater/package_unpack.h"
+#include "updater/program_swap.h"
 
 namespace zorvan::host::gtk {
 namespace {
@@ -84,6 +86,8 @@ std::unique_ptr<GtkShell> GtkShell::create(int argc, char** argv, std::string id
 
 GtkShell::GtkShell(std::vector<std::string> argv, std::string identifier, ShellOptions options)
     : argv_(std::move(argv)), identifier_(std::move(identifier)), options_(options) {
+    std::error_code ec;
+    program_ = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (options_.testControl) {
         testControl_ = std::make_unique<TestControl>([this] { return window("main"); });
     }
@@ -234,7 +238,8 @@ Window* GtkShell::createWindow(const WindowPlan& plan, std::string& error) {
 
     const std::string url = std::string(kAssetOrigin) + "/" + plan.page;
     auto window = std::make_unique<WebWindow>(plan, view, url);
-    window->onCloseRequest = [this] { exit(0); };
+    WebWindow* closing = window.get();
+    window->onCloseRequest = [this, closing] { askPageBeforeClosing(*closing); };
     if (testControl_) testControl_->watch(*window);
     window->show();
     WebWindow* made = window.get();
@@ -314,6 +319,37 @@ void GtkShell::deliverEvent(const std::string& script) {
     }
 }
 
+// The close button asks the game first: during a live game the page shows
+// its own question and quits itself on "QUIT". Any other page, a page that
+// declines, fails or has not answered an earlier request closes at once.
+void GtkShell::askPageBeforeClosing(WebWindow& window) {
+    static constexpr char kAsk[] =
+        "typeof window.__zorvanOnCloseRequest === 'function' && "
+        "window.__zorvanOnCloseRequest() === true";
+    WebKitWebView* view = window.view();
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    if (closeAsked_ || uri == nullptr || !trusted_.trustsUrl(uri)) {
+        exit(0);
+        return;
+    }
+    closeAsked_ = true;
+    webkit_web_view_evaluate_javascript(view, kAsk, -1, nullptr, nullptr, nullptr,
+                                        &GtkShell::onCloseAnswer, this);
+}
+
+void GtkShell::onCloseAnswer(GObject* view, GAsyncResult* result, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    shell->closeAsked_ = false;
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    const bool pageAsks =
+        value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    if (value != nullptr) g_object_unref(value);
+    if (error != nullptr) g_error_free(error);
+    if (!pageAsks) shell->exit(0);
+}
+
 std::optional<int> GtkShell::run(Setup setup, std::string& error) {
     bool failed = false;
     later([&] {
@@ -365,23 +401,32 @@ void GtkShell::closeEverything() {
 }
 
 void GtkShell::relaunch() const {
-    std::vector<char*> arguments;
-    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-    if (self == nullptr) {
+    if (program_.empty()) {
         std::cerr << "[host] restart failed: the program's own file is unknown\n";
         return;
     }
-    arguments.push_back(self);
+    std::vector<char*> arguments;
+    std::string self = program_.string();
+    arguments.push_back(self.data());
     for (std::size_t i = 1; i < argv_.size(); ++i)
         arguments.push_back(const_cast<char*>(argv_[i].c_str()));
     arguments.push_back(nullptr);
     GError* error = nullptr;
-    if (!g_spawn_async(nullptr, arguments.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                       nullptr, &error)) {
+    // the new process keeps this one's standard streams
+    if (!g_spawn_async(nullptr, arguments.data(), nullptr, G_SPAWN_CHILD_INHERITS_STDIN, nullptr,
+                       nullptr, nullptr, &error)) {
         std::cerr << "[host] restart failed: " << (error ? error->message : "unknown") << "\n";
         if (error) g_error_free(error);
     }
-    g_free(self);
+}
+
+bool GtkShell::installUpdate(const std::vector<std::uint8_t>& package, std::string& error) {
+    if (program_.empty()) {
+        error = "the program's own file is unknown";
+        return false;
+    }
+    std::optional<std::vector<std::uint8_t>> program = updater::programFromPackage(package, error);
+    return program && updater::swapInProgram(program_, *program, error);
 }
 
 }  // namespace zorvan::host::gtk

@@ -42,6 +42,7 @@ class GtkShell final : public Shell {
     std::optional<int> run(Setup setup, std::string& error) override;
     void exit(int code) override;
     void restart() override;
+    bool installUpdate(const std::vector<std::uint8_t>& package, std::string& error) override;
 
   private:
     GtkShell(std::vector<std::string> argv, std::string identifier, ShellOptions options);
@@ -51,6 +52,8 @@ class GtkShell final : public Shell {
     WebKitUserContentManager* pageContent(const WindowPlan& plan);
     WebWindow* window(const std::string& label);
     void deliverEvent(const std::string& script);
+    void askPageBeforeClosing(WebWindow& window);
+    static void onCloseAnswer(GObject* view, GAsyncResult* result, gpointer self);
     void closeEverything();
     void relaunch() const;
 
@@ -59,6 +62,9 @@ class GtkShell final : public Shell {
     static void onAssetRequest(WebKitURISchemeRequest* request, gpointer self);
 
     std::vector<std::string> argv_;
+    // the program file this process started from: the one an update replaces
+    // and a restart runs
+    std::filesystem::path program_;
     std::string identifier_;
     ShellOptions options_;
     std::unique_ptr<KeyValueStore> store_;
@@ -75,6 +81,7 @@ class GtkShell final : public Shell {
     std::optional<int> exitCode_;
     bool restartRequested_ = false;
     bool running_ = false;
+    bool closeAsked_ = false;  // the page has not answered a close request yet
 };
 
 }  // namespace zorvan::host::gtk

@@ -10,6 +10,16 @@
 namespace zorvan::host::gtk {
 namespace {
 
+// Tells the test control when the page renders its first frame (the first
+// animation frame comes with the first rendering update) and when its
+// document is parsed.
+constexpr char kFrameProbe[] =
+    "(() => { const h = window.webkit && window.webkit.messageHandlers &&"
+    " window.webkit.messageHandlers.zorvanTestFrame; if (!h) return;"
+    " requestAnimationFrame(() => h.postMessage('page-first-frame'));"
+    " document.addEventListener('DOMContentLoaded', () => h.postMessage('page-parsed'));"
+    " })();";
+
 struct Evaluation {
     const TestControl* control;
     std::string id;
@@ -76,18 +86,50 @@ void TestControl::watch(WebWindow& window) {
             return FALSE;
         }),
         this);
-    g_signal_connect(window.view(), "load-changed",
-                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-                         if (event != WEBKIT_LOAD_FINISHED) return;
+    g_signal_connect(toplevel, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) {
                          auto* control = static_cast<TestControl*>(self);
-                         control->pageLoaded_ = true;
-                         const char* uri = webkit_web_view_get_uri(view);
-                         control->say("page-loaded " + std::to_string(control->elapsedMs()) + " " +
-                                      (uri ? uri : ""));
-                         // a finished load always paints again
-                         gtk_widget_queue_draw(GTK_WIDGET(view));
+                         control->say("window-map " + std::to_string(control->elapsedMs()));
+                         return FALSE;
                      }),
                      this);
+    // the page reports its first rendered frame and its parsed document
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(window.view());
+    WebKitUserScript* probe =
+        webkit_user_script_new(kFrameProbe, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, probe);
+    webkit_user_script_unref(probe);
+    g_signal_connect(
+        content, "script-message-received::zorvanTestFrame",
+        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+            auto* control = static_cast<TestControl*>(self);
+            JSCValue* message = webkit_javascript_result_get_js_value(result);
+            char* text = jsc_value_to_string(message);
+            control->say(std::string(text ? text : "page-event") + " " +
+                         std::to_string(control->elapsedMs()));
+            g_free(text);
+        }),
+        this);
+    webkit_user_content_manager_register_script_message_handler(content, "zorvanTestFrame");
+    g_signal_connect(
+        window.view(), "load-changed",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+            auto* control = static_cast<TestControl*>(self);
+            if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) {
+                control->say(std::string(event == WEBKIT_LOAD_STARTED ? "load-started "
+                                                                      : "load-committed ") +
+                             std::to_string(control->elapsedMs()));
+                return;
+            }
+            if (event != WEBKIT_LOAD_FINISHED) return;
+            control->pageLoaded_ = true;
+            const char* uri = webkit_web_view_get_uri(view);
+            control->say("page-loaded " + std::to_string(control->elapsedMs()) + " " +
+                         (uri ? uri : ""));
+            // a finished load always paints again
+            gtk_widget_queue_draw(GTK_WIDGET(view));
+        }),
+        this);
 }
 
 int TestControl::onInput(int fd, unsigned /*condition*/, void* self) {

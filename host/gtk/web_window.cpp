@@ -10,6 +10,23 @@
 namespace zorvan::host::gtk {
 namespace {
 
+// The page's own background: the window and the web view wear it from the
+// first frame, so nothing grey or white shows before the page paints.
+constexpr double kPageRed = 8 / 255.0, kPageGreen = 10 / 255.0, kPageBlue = 20 / 255.0;
+constexpr char kWindowCss[] = "window { background-color: #080a14; }";
+
+void wearPageBackground(GtkWidget* window, WebKitWebView* view) {
+    GtkCssProvider* css = gtk_css_provider_new();
+    if (gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr)) {
+        gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                       GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    g_object_unref(css);
+    const GdkRGBA background{kPageRed, kPageGreen, kPageBlue, 1.0};
+    webkit_web_view_set_background_color(view, &background);
+}
+
 int toGtkPixels(double side) {
     if (!std::isfinite(side) || side < 1) return 1;
     return static_cast<int>(std::min(std::round(side), double(std::numeric_limits<int>::max())));
@@ -34,6 +51,7 @@ WebWindow::WebWindow(const WindowPlan& plan, WebKitWebView* view, std::string ur
         gtk_window_move(window, clamp(plan.position->x), clamp(plan.position->y));
     }
     if (plan.fullscreen) gtk_window_fullscreen(window);
+    wearPageBackground(window_, view_);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "size-allocate", G_CALLBACK(&WebWindow::onSizeAllocate), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(&WebWindow::onDelete), this);
@@ -44,8 +62,9 @@ WebWindow::~WebWindow() {
 }
 
 void WebWindow::show() {
-    gtk_widget_show_all(window_);
+    // the load starts first: the web process launches while the window maps
     webkit_web_view_load_uri(view_, url_.c_str());
+    gtk_widget_show_all(window_);
 }
 
 void WebWindow::destroy() {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +120,7 @@ class FakeShell : public Shell {
         commandHandler = std::move(handler);
     }
     void emit(const std::string& event, const nlohmann::ordered_json& payload) override {
+        std::lock_guard<std::mutex> hold(eventsLock);  // the updater emits from its threads
         events.emplace_back(event, payload);
     }
     Window* createWindow(const WindowPlan& plan, std::string& error) override {
@@ -150,7 +152,24 @@ class FakeShell : public Shell {
         return exitCode.value_or(0);
     }
     void exit(int code) override { exitCode = code; }
-    void restart() override { exitCode = 0; }
+    void restart() override {
+        exitCode = 0;
+        ++restarts;
+    }
+    bool installUpdate(const std::vector<std::uint8_t>& package, std::string& error) override {
+        if (installFails) {
+            error = "the disk is full";
+            return false;
+        }
+        installed.push_back(package);
+        return true;
+    }
+
+    // the updater's installs and restarts
+    std::vector<std::vector<std::uint8_t>> installed;
+    bool installFails = false;
+    int restarts = 0;
+    std::mutex eventsLock;
 
     // runs inside the event loop, after the setup step
     std::function<void()> afterSetup;

@@ -4,6 +4,7 @@
 // sampled from requestAnimationFrame over the whole flight and its burst.
 //   node scripts/bench/capture-frames.js [runs]
 const { startServer, launch, playOffline } = require('../../e2e/support/browser.js');
+const { startLocalMatch } = require('../../e2e/support/menus.js');
 
 const RUNS = Number(process.argv[2] || 5);
 const pct = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
@@ -18,7 +19,7 @@ async function main() {
     await page.goto(`${base}/zorvan.html`);
     await playOffline(page);
     await page.waitForFunction(() => globalThis.ZorvanPieceArt && globalThis.ZorvanPieceArt.getArt('judge'));
-    await page.click('#hotseat-go');
+    await startLocalMatch(page);
     await page.waitForFunction(() => !globalThis.ZorvanState.getState().gameStartAnimPlaying);
     for (let i = 0; i < RUNS; i++) {
       const times = await page.evaluate(async () => {

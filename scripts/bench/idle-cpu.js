@@ -43,8 +43,10 @@ async function main() {
       const wait = (ok) => new Promise((resolve) => { const t = setInterval(() => { if (ok()) { clearInterval(t); resolve(); } }, 50); });
       await wait(() => document.querySelector('#login-screen:not(.hidden)'));
       document.querySelector('#login-offline').click();
-      await wait(() => document.querySelector('#start-screen:not(.hidden)'));
-      document.querySelector('#hotseat-go').click();
+      await wait(() => globalThis.ZorvanSplash && globalThis.ZorvanSplash.isShown());
+      globalThis.splashPlayLocal();
+      globalThis.ZorvanSplash.splashChooseType({ dataset: { type: 'classic' } });
+      globalThis.ZorvanSplash.splashOptionsGo();
       await wait(() => globalThis.ZorvanState && !globalThis.ZorvanState.getState().gameStartAnimPlaying);
       return 0`);
     await sleep(3000);

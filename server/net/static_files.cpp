@@ -62,10 +62,34 @@ std::string contentTypeFor(const std::string& path) {
         {".woff", "font/woff"},
         {".ttf", "font/ttf"},
         {".txt", "text/plain; charset=utf-8"},
+        {".gz", "application/gzip"},
+        {".minisig", "text/plain; charset=utf-8"},
     };
     const std::string extension = fs::path(path).extension().string();
     auto it = types.find(extension);
     return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+bool isReleaseFilePath(const std::string& relative) {
+    constexpr std::string_view kPrefix = "updates/";
+    if (!relative.starts_with(kPrefix)) return false;
+    const std::string rest = relative.substr(kPrefix.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos) return false;
+    const std::string channel = rest.substr(0, slash);
+    const std::string file = rest.substr(slash + 1);
+    if (channel.empty() || channel.size() > 64 || file.empty() || file.size() > 200 ||
+        file.front() == '.') {
+        return false;
+    }
+    const auto channelChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    };
+    const auto fileChar = [&](char c) {
+        return channelChar(c) || (c >= 'A' && c <= 'Z') || c == '.' || c == '_';
+    };
+    return std::all_of(channel.begin(), channel.end(), channelChar) &&
+           std::all_of(file.begin(), file.end(), fileChar);
 }
 
 StaticFiles::StaticFiles(std::string webDir, std::string dataDir)
@@ -95,6 +119,10 @@ std::optional<StaticFile> StaticFiles::inFolder(const std::string& folder,
 std::optional<StaticFile> StaticFiles::find(const std::string& urlPath) const {
     std::optional<std::string> relative = cleanRelativePath(urlPath);
     if (!relative) return std::nullopt;
+    if (relative->starts_with("updates/")) {
+        if (!isReleaseFilePath(*relative)) return std::nullopt;
+        return inFolder(dataDir_, *relative);
+    }
     for (const char* prefix : kOverridable) {
         if (relative->starts_with(prefix)) {
             if (auto found = inFolder(dataDir_, *relative)) return found;

@@ -1,5 +1,7 @@
 // Files of the game page and its assets. A request path maps into one folder
 // (the data folder's copy first, for presets and art) and never outside it.
+// Releases for the desktop program are served from the data folder alone:
+// /updates/<channel>/<file>.
 #pragma once
 
 #include <optional>
@@ -30,5 +32,8 @@ class StaticFiles {
 // leave its folder or holds characters no asset name has.
 std::optional<std::string> cleanRelativePath(const std::string& urlPath);
 std::string contentTypeFor(const std::string& path);
+// "updates/<channel>/<file>" with a channel of [a-z0-9-] and a plain file
+// name; anything else under updates/ is not a release file.
+bool isReleaseFilePath(const std::string& relative);
 
 }  // namespace zorvan::server

@@ -44,4 +44,40 @@ TEST(StaticFiles, DataCopiesComeFirstAndLinksCannotLeave) {
     fs::remove_all(root);
 }
 
+TEST(StaticFiles, ReleasesComeFromTheDataFolderUnderTheirChannel) {
+    const fs::path root =
+        fs::temp_directory_path() / ("zorvan-releases-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "web/updates/live");
+    fs::create_directories(root / "data/updates/live");
+    fs::create_directories(root / "data/updates/beta-2");
+    std::ofstream(root / "data/updates/live/latest.json") << "{}";
+    std::ofstream(root / "data/updates/live/zorvan-1.2.0.tar.gz") << "package";
+    std::ofstream(root / "data/updates/beta-2/latest.json") << "{}";
+    std::ofstream(root / "web/updates/live/web-only.json") << "{}";
+    std::ofstream(root / "data/secret.txt") << "secret";
+    StaticFiles files((root / "web").string(), (root / "data").string());
+
+    EXPECT_EQ(files.find("/updates/live/latest.json")->contentType, "application/json");
+    EXPECT_EQ(files.find("/updates/live/zorvan-1.2.0.tar.gz")->path,
+              (root / "data/updates/live/zorvan-1.2.0.tar.gz").string());
+    EXPECT_TRUE(files.find("/updates/beta-2/latest.json"));
+    const std::vector<std::string> refused = {
+        "/updates/live/web-only.json",         // releases never come from the page folder
+        "/updates/Live/latest.json",           // channel names are lower case
+        "/updates/li_ve/latest.json",          // and [a-z0-9-] only
+        "/updates/live/../../secret.txt",      // no way up
+        "/updates/live/..%2f..%2fsecret.txt",  // however spelt
+        "/updates/live%2f..%2f..%2fsecret.txt",
+        "/updates/live/sub/latest.json",  // no folders below the channel
+        "/updates/latest.json",           // no channel
+        "/updates/live/.hidden",          // no hidden files
+        "/updates/live/a%20b.json",       // names are plain
+    };
+    for (const std::string& path : refused) EXPECT_FALSE(files.find(path)) << path;
+    EXPECT_TRUE(isReleaseFilePath("updates/live/latest.json"));
+    EXPECT_FALSE(isReleaseFilePath("updates/live/"));
+    fs::remove_all(root);
+}
+
 }  // namespace zorvan::server

@@ -1,9 +1,9 @@
 'use strict';
-// The account pages, shown as one overlay in the main menu's style: ACCOUNT,
-// ACCOUNT STATISTICS, MANAGE ACCOUNT, SELECT AVATAR, another player's
-// statistics with the block button, and HIGHSCORES; plus the password pop-up
-// that confirms deleting the account. Names and every server text go in as
-// text, never as markup.
+// What the account pages of the splash menu show: ACCOUNT, ACCOUNT
+// STATISTICS, MANAGE ACCOUNT, SELECT AVATAR, another player's statistics
+// with the block button, and HIGHSCORES; plus the password pop-up that
+// confirms deleting the account. The menu shows the pages; this module fills
+// them. Names and every server text go in as text, never as markup.
 (function (root) {
   const Net = root.ZorvanNet || require('./networking.js');
   const Account = root.ZorvanAccount || require('./networking-account.js');
@@ -12,11 +12,13 @@
   const call = (root.ZorvanLater || require('./later.js')).callerFor('[AccountPages]');
 
   const FOCUS_DELAY_MS = 50;
+  // the pages by this module's names, and the menu's stack keys
+  const STACKS = { account: 'account', stats: 'account-stats', manage: 'account-manage', avatar: 'avatar-select', player: 'player-stats', highscores: 'leaderboard-choice' };
   const BACK = { account: null, stats: 'account', manage: 'account', avatar: 'manage', player: null, highscores: null };
+  const PLAYER_BACK = { game: 'BACK TO GAME', lobby: 'BACK TO CHAT', menu: 'BACK' };
   const PLACEHOLDER = Account.TEXTS.placeholder;
   const NONE = Account.TEXTS.none;
 
-  let page = null; // the page showing, or null when the overlay is closed
   let wired = false;
   const ownGraph = { points: [], range: 'all' };
   const playerGraph = { points: [], range: 'all' };
@@ -24,7 +26,14 @@
   let picker = null;
 
   const $ = (id) => root.document.getElementById(id);
-  const hasPage = () => !!(root.document && typeof root.document.getElementById === 'function' && $('account-overlay'));
+  const hasPage = () => !!(root.document && typeof root.document.getElementById === 'function' && $('splash') && $('acc-name'));
+  const splash = () => root.ZorvanSplash || null;
+  // the account page showing in the menu, by this module's name, or null
+  function currentPage() {
+    const key = splash() && splash().currentPage();
+    const hit = Object.entries(STACKS).find(([, stack]) => stack === key);
+    return hit ? hit[0] : null;
+  }
   const avatars = () => root.ZorvanAvatars || null;
   const me = () => Net.getCurrentUser();
   const ownName = () => Net.ownName() || (me() && me().name) || '';
@@ -44,41 +53,44 @@
     };
   }
 
-  // ---- the overlay ----
+  // ---- the pages ----
 
-  const isOpen = () => page !== null;
+  const isOpen = () => currentPage() !== null;
 
   function showPage(name) {
-    if (!hasPage()) return;
-    page = name;
-    for (const section of root.document.querySelectorAll('#account-overlay .net-page')) {
-      section.classList.toggle('active', section.dataset.page === name);
-    }
-    $('account-overlay').classList.remove('hidden');
-    if (name === 'account') fillAccount();
-    if (name === 'stats') redrawOwn();
-    if (name === 'player') redrawPlayer();
-    Net.refreshPresence();
+    if (!hasPage() || !STACKS[name] || !splash()) return;
+    if (splash().isShown()) splash().showPage(STACKS[name]);
+    else splash().showSplash(STACKS[name]);
+  }
+
+  // The menu has shown one of the account pages: fill it.
+  function pageShown(stack) {
+    if (stack === 'account') fillAccount();
+    else if (stack === 'account-stats') redrawOwn();
+    else if (stack === 'player-stats') redrawPlayer();
+    else if (stack === 'avatar-select') openAvatarPicker(true);
+    else if (stack === 'leaderboard-choice') loadHighscores();
   }
 
   function close() {
-    if (!hasPage() || page === null) return;
-    page = null;
-    player = { name: null, origin: player.origin };
-    $('account-overlay').classList.add('hidden');
-    Net.refreshPresence();
+    if (isOpen()) splash().hideSplash(true);
   }
 
   function back() {
+    const page = currentPage();
     const target = BACK[page];
-    if (target) {
-      showPage(target);
-      return;
-    }
-    const from = page;
-    close();
-    // the player page leads back to where it was opened: the game or the lobby
-    if (from === 'player' && player.origin !== 'game' && Net.getCurrentUser()) call('ZorvanLobby', 'enterLobby');
+    if (target) showPage(target);
+    else if (page === 'player') playerBack();
+    else if (page) splash().splashBack();
+  }
+
+  // The player page leads back to where it was opened: the game, the
+  // lobby, or the highscores.
+  function playerBack() {
+    if (player.origin === 'menu') return showPage('highscores');
+    if (splash()) splash().hideSplash();
+    if (player.origin === 'lobby' && Net.getCurrentUser()) call('ZorvanLobby', 'enterLobby');
+    return true;
   }
 
   // ---- own avatar surfaces ----
@@ -118,9 +130,10 @@
     });
   }
 
-  function openUserMenu() {
-    if (!me()) return;
-    showPage('account');
+  function openUserMenu(origin) {
+    if (!me() || !splash()) return;
+    if (origin === 'chat' || origin === 'game') splash().showSplash('account', origin);
+    else showPage('account');
   }
 
   // ---- the rating graphs ----
@@ -160,14 +173,14 @@
     input.value = '';
     messageLine('confirm-pw-status')('');
     // the menu steps aside at once while the pop-up is up
-    $('account-overlay').classList.add('hidden');
+    $('splash').classList.add('stepped-aside');
     $('confirm-pw').classList.remove('hidden');
     setTimeout(() => input.focus(), FOCUS_DELAY_MS);
   }
 
   function cancelDelete() {
     $('confirm-pw').classList.add('hidden');
-    if (page !== null) $('account-overlay').classList.remove('hidden');
+    $('splash').classList.remove('stepped-aside');
   }
 
   function confirmDelete() {
@@ -182,8 +195,12 @@
 
   // ---- SELECT AVATAR ----
 
-  async function openAvatarPicker() {
-    showPage('avatar');
+  // Shown by the menu (shown = true) or opened from the manage page.
+  async function openAvatarPicker(shown) {
+    if (shown !== true) {
+      showPage('avatar');
+      return;
+    }
     const message = messageLine('avatar-message');
     message('');
     const A = avatars();
@@ -252,10 +269,10 @@
     b.classList.toggle('blocked', blocked);
   }
 
-  // origin "game" when opened from a game room, otherwise the lobby.
+  // origin "game" from a game room, "menu" from the highscores, otherwise the lobby.
   function openUserProfile(name, origin) {
-    if (!hasPage() || typeof name !== 'string' || !name) return;
-    player = { name, origin: origin === 'game' ? 'game' : 'lobby' };
+    if (!hasPage() || typeof name !== 'string' || !name || !splash()) return;
+    player = { name, origin: PLAYER_BACK[origin] ? origin : 'lobby' };
     playerGraph.points = [];
     playerGraph.range = 'all';
     const shown = Staff.staffDisplayName(name);
@@ -265,11 +282,12 @@
     setText('player-elo', NONE);
     const A = avatars();
     if (A) A.renderInitial($('player-avatar'), name, A.current().neutralColor);
-    setText('player-back', player.origin === 'game' ? 'BACK TO GAME' : 'BACK TO LOBBY');
-    showPage('player');
+    setText('player-back', PLAYER_BACK[player.origin]);
+    if (player.origin === 'menu') showPage('player');
+    else splash().showSplash('player-stats', player.origin === 'game' ? 'game' : 'chat');
     updateBlockButton();
     return Account.loadPlayerStats(name, {
-      showing: () => (page === 'player' ? player.name : null),
+      showing: () => (currentPage() === 'player' ? player.name : null),
       filled(rows, history, user) {
         setText('player-games', rows.gamesPlayed);
         setText('player-ranked-played', rows.rankedGamesPlayed);
@@ -310,29 +328,24 @@
       b.type = 'button';
       b.className = 'user-name';
       b.textContent = Staff.staffDisplayName(entry.name);
-      b.addEventListener('click', () => openUserProfile(entry.name, 'lobby'));
+      b.addEventListener('click', () => openUserProfile(entry.name, 'menu'));
       nameCell.appendChild(b);
     }
     tr.append(cell(entry.rank), nameCell, cell(entry.rating), cell(entry.peakRating), cell(entry.wins), cell(entry.losses));
     return tr;
   }
 
-  function openHighscores() {
-    showPage('highscores');
+  const openHighscores = () => showPage('highscores');
+
+  // "Loading…", then the rows, the empty line or the failure line.
+  function loadHighscores() {
     const body = $('highscores-rows');
+    const status = $('highscores-status');
     return Account.loadHighscores({
       rows(entries, note) {
-        if (page !== 'highscores') return;
-        const rows = (entries || []).map(highscoreRow);
-        if (note) {
-          const tr = root.document.createElement('tr');
-          const td = root.document.createElement('td');
-          td.colSpan = 6;
-          td.textContent = note;
-          tr.appendChild(td);
-          rows.push(tr);
-        }
-        body.replaceChildren(...rows);
+        if (currentPage() !== 'highscores') return;
+        body.replaceChildren(...(entries || []).map(highscoreRow));
+        status.textContent = note || '';
       },
     });
   }
@@ -343,9 +356,6 @@
     if (wired || !hasPage()) return;
     wired = true;
     const click = (id, fn) => $(id).addEventListener('click', fn);
-    for (const b of root.document.querySelectorAll('#account-overlay [data-back]')) b.addEventListener('click', back);
-    click('acc-open-stats', () => showPage('stats'));
-    click('acc-open-manage', () => showPage('manage'));
     click('acc-logout', () => Account.logOut());
     click('manage-select-avatar', () => openAvatarPicker());
     click('manage-delete', openDeletePopup);
@@ -355,7 +365,6 @@
     click('confirm-pw-ok', () => confirmDelete());
     $('confirm-pw-input').addEventListener('keydown', (e) => {
       if (e.key === 'Enter') confirmDelete();
-      if (e.key === 'Escape') cancelDelete();
     });
     $('password-form').addEventListener('submit', (e) => {
       e.preventDefault();
@@ -370,19 +379,16 @@
       }
     }
     root.addEventListener('resize', () => {
-      if (page === 'stats') redrawOwn();
-      if (page === 'player') redrawPlayer();
-    });
-    root.addEventListener('keydown', (e) => {
-      if (e.key === 'Escape' && page !== null && $('confirm-pw').classList.contains('hidden')) back();
+      if (currentPage() === 'stats') redrawOwn();
+      if (currentPage() === 'player') redrawPlayer();
     });
   }
 
   const ZorvanAccountPages = {
-    init, isOpen, showPage, close, back, openUserMenu, openUserProfile, splashOpenPlayerStats: openUserProfile,
-    openHighscores, openAvatarPicker, confirmAvatar, openDeletePopup, cancelDelete, confirmDelete,
+    STACKS, init, isOpen, showPage, pageShown, close, back, playerBack, openUserMenu, openUserProfile,
+    splashOpenPlayerStats: openUserProfile, openHighscores, loadHighscores, openAvatarPicker, confirmAvatar, openDeletePopup, cancelDelete, confirmDelete,
     updateBlockButton, refreshOwnAvatars,
-    currentPage: () => page,
+    currentPage,
     shownPlayer: () => player.name,
   };
   root.ZorvanAccountPages = ZorvanAccountPages;

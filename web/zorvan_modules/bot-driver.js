@@ -133,8 +133,11 @@
     return typeof net.isConnected === 'function' ? !!call('ZorvanNet', 'isConnected') : true;
   }
 
+  // The tutorial's battle is a lesson, not a game the server keeps.
+  const inTutorial = () => !!(root.ZorvanTutorial3 && call('ZorvanTutorial3', 'isActive'));
+
   function relay(message) {
-    if (connected()) call('ZorvanNet', 'send', message);
+    if (connected() && !inTutorial()) call('ZorvanNet', 'send', message);
   }
 
   function sendBotMove(from, to, player) {
@@ -522,7 +525,8 @@
       length: o.matchLength,
       clockBudgetMs: o.format === 'classic' ? o.timerSec * 1000 : 0,
       bars: playerBars(),
-      starter: C.coinToss(),
+      // a resumed game keeps its first mover; a new one tosses for it
+      starter: options && (options.starter === 'player1' || options.starter === 'player2') ? options.starter : C.coinToss(),
       beforeStart: (starter) => relay({ type: 'bot_game_start_turn', starter }),
     });
     const starter = state().starter;
@@ -567,7 +571,7 @@
     setThinking(false);
   });
 
-  // ---- the page: preset, start entries, preview room ----
+  // ---- the page: preset, preview room ----
 
   let presetLoaded = Promise.resolve([]);
 
@@ -576,12 +580,6 @@
       if (refused.length > 0) warn('preset values refused: ' + refused.join(', '));
       return refused;
     }, () => []);
-    for (const level of LEVELS) {
-      call('ZorvanPlayScreens', 'addStartEntry', {
-        id: level.id, label: level.label, section: 'ada',
-        onSelect: () => startBotGame({ difficulty: level.difficulty }),
-      });
-    }
     const query = root.location && typeof root.location.search === 'string' ? root.location.search : '';
     if (new URLSearchParams(query).get('previewRoom') === '1') {
       // the controller starts at DOMContentLoaded; the demo game follows it

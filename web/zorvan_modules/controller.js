@@ -433,6 +433,8 @@
     return Math.random() < 0.5 ? 'player1' : 'player2';
   }
 
+  const isSideName = (v) => v === 'player1' || v === 'player2';
+
   function normaliseLocalOptions(o) {
     const opts = o && typeof o === 'object' ? o : {};
     const format = opts.format === 'speed' ? 'speed' : 'classic';
@@ -451,7 +453,8 @@
       length: o.matchLength,
       clockBudgetMs: o.timerSec * 1000,
       bars: { player1: { name: 'Player 1', rating: null }, player2: { name: 'Player 2', rating: null } },
-      starter: api.coinToss(),
+      // a resumed game keeps its first mover; a new one tosses for it
+      starter: isSideName(options && options.starter) ? options.starter : api.coinToss(),
     });
     return o;
   }
@@ -463,6 +466,8 @@
   function reportResult(data) {
     const s = state();
     if (!s || reportedGames.has(s) || !data || (data.winner !== 'player1' && data.winner !== 'player2')) return;
+    // the tutorial's puzzles and battle are lessons, never reported
+    if (has('ZorvanTutorial3', 'isActive') && call('ZorvanTutorial3', 'isActive')) return;
     reportedGames.add(s);
     let zaan = '';
     try {
@@ -570,10 +575,11 @@
     call('ZorvanMatchMenus', 'closeAll');
     refresh();
     repaint();
+    Events.emit('gameRoomLeft', {});
   }
 
   function showMainMenu() {
-    if (!call('ZorvanSplash', 'showMainMenu')) call('ZorvanPlayScreens', 'showStartScreen');
+    call('ZorvanSplash', 'showSplash');
   }
 
   // A watcher's way out is the lobby it came from.
@@ -587,7 +593,7 @@
 
   function onSwitchChanged(name) {
     if (name === 'glow') repaint();
-    call('ZorvanPlayScreens', 'refreshSwitches');
+    call('ZorvanSplash', 'refreshSettings');
   }
 
   // ---- start-up ----

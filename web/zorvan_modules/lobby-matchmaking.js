@@ -488,9 +488,6 @@
     click('banner-ranked-cancel', cancelActiveQueue);
     click('banner-unranked-cancel', cancelActiveQueue);
     click('banner-challenge-cancel', cancelSentChallenge);
-    root.addEventListener('keydown', (e) => {
-      if (e.key === 'Escape' && incoming && Popups.isOpen('challenge-in')) respondChallenge(false);
-    });
     renderBanners();
   }
 

@@ -112,8 +112,7 @@
 
   function playOffline() {
     hide();
-    if (root.ZorvanLobby && typeof root.ZorvanLobby.openOfflineMenu === 'function') root.ZorvanLobby.openOfflineMenu();
-    else if (root.ZorvanPlayScreens) root.ZorvanPlayScreens.showStartScreen();
+    if (root.ZorvanSplash) root.ZorvanSplash.showSplash();
   }
 
   function init() {

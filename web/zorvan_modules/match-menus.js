@@ -204,25 +204,24 @@
   }
 
   // Escape closes, in order, the exit question, the surrender confirmation,
-  // then the End Game menu.
-  function onKey(e) {
-    if (e.key !== 'Escape') return;
+  // then the End Game menu; the page's Escape handling asks here and learns
+  // whether anything was closed.
+  function handleEscape() {
     if (openMenu === 'exit') cancelExitGame();
     else if (openMenu === 'surrender') cancelSurrenderChoice();
     else if (openMenu === 'endgame') hideEndGamePopup();
-    else return;
-    e.preventDefault();
+    else return false;
+    return true;
   }
 
   function attach() {
     const btn = root.document.getElementById('end-game-btn');
     if (btn) btn.addEventListener('click', onEndGameButton);
-    root.addEventListener('keydown', onKey, true);
     syncEndGameButton();
   }
 
   const ZorvanMatchMenus = {
-    attach, syncEndGameButton, endGameLabel, showEndGamePopup, hideEndGamePopup, doEndGameDraw,
+    attach, handleEscape, syncEndGameButton, endGameLabel, showEndGamePopup, hideEndGamePopup, doEndGameDraw,
     doEndGameSurrenderGame, doEndGameSurrenderMatch, showSurrenderConfirm, confirmSurrender,
     cancelSurrenderChoice, showExitConfirm, confirmExitGame, cancelExitGame, closeAll, surrenderLocally,
     openMenu: () => openMenu,

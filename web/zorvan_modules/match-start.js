@@ -63,7 +63,7 @@
     Series.startSeries(o.length, o.clockBudgetMs);
     if (o.seriesActive === false) Series.endSeries();
     call('ZorvanClock', 'stopSpeedTurnTimer');
-    call('ZorvanPlayScreens', 'hideStartScreen');
+    call('ZorvanSplash', 'hideSplash');
     S.newGameState();
     S.gameStartAnimPlaying = true; // nothing acts before the first mover is known
     hideResultScreens();

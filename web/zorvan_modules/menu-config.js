@@ -38,8 +38,21 @@
   let config = normalise(null);
   let loading = null;
 
+  // The menu theme applies the same preset (and is the one that fetches it):
+  // every preset it applies is adopted here, so both read one copy.
+  function adopt(raw) {
+    config = normalise(raw);
+    loading = Promise.resolve(config);
+    if (root.ZorvanEvents) root.ZorvanEvents.emit('menuConfigApplied', config);
+    return config;
+  }
+
   // Fetched once; a failed or malformed preset keeps the built-in values.
   function load() {
+    const theme = root.MenuTheme;
+    if (!loading && theme && typeof theme.load === 'function') {
+      loading = theme.load().then(() => config);
+    }
     if (!loading) {
       loading = (async () => {
         try {
@@ -91,7 +104,7 @@
 
   const ZorvanMenuConfig = {
     PATH, DEFAULTS, GAME_PANEL_PX, LOBBY_PANEL_PX, BOARD_GUTTER_PX,
-    normalise, load, gamePanelWidths, lobbyPanelWidths, dragWidth,
+    normalise, load, adopt, gamePanelWidths, lobbyPanelWidths, dragWidth,
     get: () => config,
     resultCircle: () => config.resultCircle,
     gameHud: () => config.gameHud,

@@ -1,8 +1,8 @@
 'use strict';
-// The lobby screen and the main menu's online section: the account card, the
-// online user list with its block marks and context menu, system lines, and
-// the two block lists. The start screen serves as the main menu; the lobby
-// lies beneath it and shows while no game is on.
+// The lobby screen: the account card, the online user list with its block
+// marks and context menu, system lines, and the two block lists. The splash
+// menu is the main menu; the lobby lies beneath it and shows while no game
+// is on.
 (function (root) {
   const Net = root.ZorvanNet || require('./networking.js');
   const Staff = root.ZorvanStaff || require('./staff-roster.js');
@@ -228,41 +228,20 @@
     closeContextMenu();
   }
 
-  // The main menu is the start screen, with the account pages over it.
-  function isMenuShowing() {
-    const start = $('start-screen');
-    return (!!start && !start.classList.contains('hidden')) || !!call('ZorvanAccountPages', 'isOpen');
-  }
+  // The main menu is the splash menu, the account pages among its pages.
+  const isMenuShowing = () => !!call('ZorvanSplash', 'isShown');
 
-  function refreshMenuSection() {
-    const user = Net.getCurrentUser();
-    const signedIn = !!user;
-    const greet = $('online-greeting');
-    if (greet) greet.textContent = signedIn ? TEXTS.greeting(Staff.staffDisplayName(ownName()) || 'player') : TEXTS.offline;
-    const inRow = $('online-signed-in');
-    if (inRow) inRow.classList.toggle('hidden', !signedIn);
-    const outRow = $('online-signed-out');
-    if (outRow) outRow.classList.toggle('hidden', signedIn);
-    const quit = $('menu-quit');
-    if (quit) quit.classList.toggle('hidden', !root.zorvanDesktop);
-  }
+  const refreshMenuSection = () => call('ZorvanSplash', 'refreshAccount');
 
   // The first acceptance opens the menu greeting the player.
   function openMainMenu() {
-    call('ZorvanAccountPages', 'close');
-    refreshMenuSection();
-    if (!call('ZorvanSplash', 'showMainMenu')) call('ZorvanPlayScreens', 'showStartScreen');
+    call('ZorvanSplash', 'showSplash');
   }
 
-  function openOfflineMenu() {
-    refreshMenuSection();
-    call('ZorvanPlayScreens', 'showStartScreen');
-  }
+  const openOfflineMenu = openMainMenu;
 
   function hideMainMenu() {
-    call('ZorvanAccountPages', 'close');
-    const start = $('start-screen');
-    if (start && !start.classList.contains('hidden')) call('ZorvanPlayScreens', 'hideStartScreen');
+    call('ZorvanSplash', 'hideSplash', true);
   }
 
   function enterLobby() {
@@ -326,22 +305,8 @@
       const el = $(id);
       if (el) el.addEventListener('click', fn);
     };
-    click('lobby-menu-btn', () => {
-      call('ZorvanPlayScreens', 'showStartScreen');
-      refreshMenuSection();
-    });
-    click('lobby-account-card', () => call('ZorvanAccountPages', 'openUserMenu'));
-    click('menu-lobby', enterLobby);
-    click('menu-account', () => call('ZorvanAccountPages', 'openUserMenu'));
-    click('menu-highscores', () => call('ZorvanAccountPages', 'openHighscores'));
-    click('menu-logout', () => call('ZorvanAccount', 'logOut'));
-    click('menu-login', () => {
-      call('ZorvanPlayScreens', 'hideStartScreen');
-      call('ZorvanLoginScreen', 'reveal');
-    });
-    click('menu-quit', () => {
-      if (root.zorvanDesktop && typeof root.zorvanDesktop.quit === 'function') root.zorvanDesktop.quit();
-    });
+    click('lobby-menu-btn', () => call('ZorvanSplash', 'showSplash', 'main', 'chat'));
+    click('lobby-account-card', () => call('ZorvanAccountPages', 'openUserMenu', 'chat'));
     $('lobby-users').addEventListener('contextmenu', (e) => {
       const row = e.target.closest('[data-name]');
       if (!row || isOwn(row.dataset.name)) return;

@@ -402,6 +402,8 @@
   Net.onMessage('game_start', (m) => fromMessage(m, false));
   Net.onMessage('game_resume', (m) => {
     closeReconnect();
+    // straight back into the running game: the board, not the intro
+    if (typeof root._dismissBootIntro === 'function') root._dismissBootIntro();
     root.__bootIntroDone = true;
     call('ZorvanLoginScreen', 'hide');
     fromMessage(m, true);

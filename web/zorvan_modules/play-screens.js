@@ -1,12 +1,8 @@
 'use strict';
-// The plain screens that stand in until the splash menu and the game panels
-// exist: the start screen (hot-seat options, an entry list that the bot
-// driver extends, the visual switches) and the game HUD (the player bars
-// with their avatars, whose turn, the series, the End Game button). The
-// result screens have their own module.
+// The game HUD: the player bars with their avatars, whose turn, the series,
+// the End Game button. The result screens and the menus have their own
+// modules.
 (function (root) {
-  const entries = []; // start-screen entries: {id, label, section, onSelect}
-  let options = { format: 'classic', timerSec: 0, matchLength: 1 };
   let barNames = { player1: null, player2: null }; // names on the player bars, when set
   let barRatings = { player1: null, player2: null };
   let barAvatars = { player1: undefined, player2: undefined }; // avatar ids; 'bot' for ADA
@@ -14,98 +10,6 @@
   const $ = (id) => root.document.getElementById(id);
   const state = () => (root.ZorvanState ? root.ZorvanState.getState() : null);
   const sideName = (side) => barNames[side] || (root.ZorvanState ? root.ZorvanState.sideName(side) : side);
-
-  // ---- the start screen ----
-
-  // The bot driver adds its entries here, e.g. {id: 'ada-easy', label:
-  // 'ADA \u00b7 EASY', section: 'ada', onSelect}.
-  function addStartEntry(entry) {
-    if (!entry || typeof entry.onSelect !== 'function' || !entry.label) return false;
-    const id = String(entry.id || entry.label);
-    const existing = entries.findIndex((e) => e.id === id);
-    const record = { id, label: String(entry.label), section: entry.section || 'ada', onSelect: entry.onSelect };
-    if (existing >= 0) entries[existing] = record;
-    else entries.push(record);
-    renderEntries();
-    return true;
-  }
-
-  function renderEntries() {
-    const box = root.document && $('start-entries');
-    if (!box) return;
-    box.replaceChildren();
-    for (const e of entries) {
-      const b = root.document.createElement('button');
-      b.type = 'button';
-      b.className = 'menu-btn entry-btn';
-      b.id = 'entry-' + e.id;
-      b.textContent = e.label;
-      b.addEventListener('click', () => e.onSelect());
-      box.appendChild(b);
-    }
-    const empty = $('start-entries-empty');
-    if (empty) empty.hidden = entries.length > 0;
-  }
-
-  function renderOptions() {
-    for (const b of root.document.querySelectorAll('[data-opt]')) {
-      const key = b.dataset.opt;
-      const value = key === 'format' ? b.dataset.value : Number(b.dataset.value);
-      b.classList.toggle('active', options[key] === value);
-      if (key === 'timerSec') b.disabled = options.format === 'speed';
-    }
-    const note = $('speed-note');
-    if (note) note.hidden = options.format !== 'speed';
-  }
-
-  function refreshSwitches() {
-    const S = root.ZorvanSwitches;
-    if (!S || !root.document) return;
-    for (const b of root.document.querySelectorAll('[data-switch]')) {
-      b.textContent = S.buttonText(b.dataset.switch);
-      b.classList.toggle('active', S.isOn(b.dataset.switch));
-    }
-  }
-
-  function showStartScreen() {
-    const el = $('start-screen');
-    if (!el) return false;
-    options = { format: 'classic', timerSec: 0, matchLength: 1 }; // each opening resets them
-    renderOptions();
-    refreshSwitches();
-    el.classList.remove('hidden');
-    root.document.body.classList.add('menu-fx-covered');
-    const hud = $('game-hud');
-    if (hud) hud.classList.add('hidden');
-    announceMenu(true);
-    return true;
-  }
-
-  function hideStartScreen() {
-    const el = $('start-screen');
-    if (el) el.classList.add('hidden');
-    root.document.body.classList.remove('menu-fx-covered');
-    // the HUD belongs to a game; the lobby may take the menu's place instead
-    const s = state();
-    const hud = $('game-hud');
-    if (hud) hud.classList.toggle('hidden', !(s && (s.isLocalGame || s.isBotGame || s.isMultiplayer || s.isSpectator)));
-    announceMenu(false);
-  }
-
-  // The online client follows the menu: presence, and the lobby giving way
-  // to a game that starts from it.
-  function announceMenu(showing) {
-    if (root.ZorvanEvents) root.ZorvanEvents.emit('mainMenuChanged', { showing });
-  }
-
-  function onOptionClick(e) {
-    const b = e.target.closest('[data-opt]');
-    if (!b || b.disabled) return;
-    const key = b.dataset.opt;
-    options[key] = key === 'format' ? b.dataset.value : Number(b.dataset.value);
-    if (options.format === 'speed') options.timerSec = 0;
-    renderOptions();
-  }
 
   // ---- the HUD ----
 
@@ -200,7 +104,7 @@
     } else {
       const name = sideName(s.turn);
       // the narrow screen's banner is shorter
-      const narrow = typeof root.matchMedia === 'function' && root.matchMedia('(max-width: 800px)').matches;
+      const narrow = (root.ZorvanDeviceMode ? root.ZorvanDeviceMode.isNarrow() : typeof root.matchMedia === 'function' && root.matchMedia('(max-width: 800px)').matches);
       if (narrow) banner.textContent = name + ' to move';
       else banner.textContent = name === 'You' ? 'Your turn' : name + "'s turn";
       banner.style.color = 'var(--' + s.turn + '-color)';
@@ -239,23 +143,14 @@
   // ---- wiring ----
 
   function init() {
-    const d = root.document;
     if (root.ZorvanCircle) root.ZorvanCircle.init();
-    const menu = $('start-screen');
-    if (menu) menu.addEventListener('click', onOptionClick);
-    const go = $('hotseat-go');
-    if (go) go.addEventListener('click', () => root.ZorvanController.startLocalMatch({ ...options }));
-    for (const b of d.querySelectorAll('[data-switch]')) {
-      b.addEventListener('click', () => root.ZorvanSwitches.toggle(b.dataset.switch));
-    }
     if (root.ZorvanResultScreens) root.ZorvanResultScreens.init();
-    renderEntries();
     // with the online client aboard, the login screen comes first
-    if (!root.ZorvanNet) showStartScreen();
+    if (!root.ZorvanNet && root.ZorvanSplash) root.ZorvanSplash.showSplash();
   }
 
   const ZorvanPlayScreens = {
-    init, addStartEntry, showStartScreen, hideStartScreen, refreshHud, refreshSwitches, setPlayerBars, renameBar, renderBars,
+    init, refreshHud, setPlayerBars, renameBar, renderBars,
     setBarRating, seriesLabelNames,
     showWin: results('showWin'), showResultScreen: results('showResultScreen'), showMatchComplete: results('showMatchComplete'),
     showDraw: results('showDraw'), hideResult: results('hideWin'), localSide: results('localSide'),
@@ -264,7 +159,6 @@
     barRatings: () => ({ ...barRatings }),
     barName: (side) => barNames[side] || null,
     barInfo: (side) => ({ name: sideName(side), rating: barRatings[side], avatarId: avatarIdFor(side) }),
-    startEntries: () => entries.map((e) => ({ id: e.id, label: e.label, section: e.section })),
   };
   root.ZorvanPlayScreens = ZorvanPlayScreens;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanPlayScreens;

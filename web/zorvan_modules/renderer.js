@@ -211,10 +211,10 @@
 
   // ---- sizing ----
 
+  // the stacked narrow layout: a phone at any width, else a narrow window
   function isPhone() {
-    const d = doc();
-    const attr = d && d.documentElement ? d.documentElement.getAttribute('data-device') : null;
-    if (attr) return attr === 'phone';
+    const device = root.ZorvanDeviceMode;
+    if (device && typeof device.isNarrow === 'function') return device.isNarrow();
     return (root.innerWidth || 1000) <= 800;
   }
 

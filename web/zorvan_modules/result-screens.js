@@ -287,26 +287,31 @@
     return true;
   }
 
-  // Page wiring: clicks on the board and keys bring the result forward;
-  // Escape also dismisses a result already shown.
+  // Escape brings the result forward, or dismisses a result already shown;
+  // the menu's Escape handling asks here before anything else.
+  const wantsEscape = () => !!ending && (seq.active() || (ending.shown && typeof ending.dismiss === 'function'));
+
+  function onEscape() {
+    if (!ending) return false;
+    if (seq.active()) skipWinScreen('escape');
+    else if (ending.shown && typeof ending.dismiss === 'function') ending.dismiss();
+    return true;
+  }
+
+  // Page wiring: clicks on the board and keys bring the result forward.
   function init() {
     const d = root.document;
     if (!d) return;
     const board = d.getElementById('board');
     if (board) board.addEventListener('click', () => skipWinScreen('click'));
     root.addEventListener('keydown', (e) => {
-      if (!ending) return;
-      if (e.key === 'Escape') {
-        if (seq.active()) skipWinScreen('escape');
-        else if (ending.shown && typeof ending.dismiss === 'function') ending.dismiss();
-        return;
-      }
+      if (!ending || e.key === 'Escape') return;
       if (EndSeq.keyBringsForward(e)) skipWinScreen('key');
     });
   }
 
   const ZorvanResultScreens = {
-    init, showWin, showDraw, hideWin, skipWinScreen, showResultScreen, showMatchComplete, dismissResultScreen,
+    init, wantsEscape, onEscape, showWin, showDraw, hideWin, skipWinScreen, showResultScreen, showMatchComplete, dismissResultScreen,
     completeMatchIfNeeded, liftBurstSuppression, localSide, scoreLine, matchResultText,
     isResultPending: () => !!ending && !ending.matchComplete || !!(root.ZorvanCircle && ['result', 'match-complete'].includes(root.ZorvanCircle.currentId())),
     // the win sequence or the per-game card is still on: Match Complete is not

@@ -170,7 +170,7 @@
 
   // Narrow screens show the compact panel instead of the side panel.
   function narrow() {
-    return typeof root.matchMedia === 'function' && root.matchMedia('(max-width: 800px)').matches;
+    return (root.ZorvanDeviceMode ? root.ZorvanDeviceMode.isNarrow() : typeof root.matchMedia === 'function' && root.matchMedia('(max-width: 800px)').matches);
   }
 
   // A line while the chat is out of sight marks the tab; a user's line

@@ -1,8 +1,8 @@
 'use strict';
 // The page's sound: builds `_zorvanSFX`, publishes the settings operations
 // (`toggleSFX`, `setSFXVolume`, `loadSoundConfig`), wakes the audio on every
-// click or touch, binds the settings controls and plays the game's cues from
-// the event bus.
+// click or touch and plays the game's cues from the event bus. The settings
+// page mirrors the switch and the volume from `_zorvanSFX`.
 (function (root) {
   const Events = root.ZorvanEvents || require('./events.js');
   const Sound = root.ZorvanSound || require('./sound.js');
@@ -96,26 +96,6 @@
     };
   }
 
-  // The Sound switch and the volume slider of the settings panel.
-  function bindControls(sfx, doc) {
-    const toggle = doc.getElementById('sfx-toggle');
-    const slider = doc.getElementById('sfx-volume');
-    const label = doc.getElementById('sfx-volume-value');
-    const show = () => {
-      const percent = Math.round(sfx.volume * 100);
-      if (toggle) {
-        toggle.textContent = sfx.enabled ? 'ON' : 'OFF';
-        toggle.classList.toggle('active', sfx.enabled); // lit like the other switches
-      }
-      if (slider && Number(slider.value) !== percent) slider.value = String(percent);
-      if (label) label.textContent = percent + '%';
-    };
-    if (toggle) toggle.addEventListener('click', () => root.toggleSFX());
-    if (slider) slider.addEventListener('input', () => root.setSFXVolume(slider.value));
-    sfx.onControlsChanged(show);
-    show();
-  }
-
   function startPage() {
     const sfx = Sound.createEngine({
       fetch: typeof root.fetch === 'function' ? root.fetch.bind(root) : null,
@@ -134,15 +114,12 @@
     const wake = () => sfx.ensureContext();
     root.document.addEventListener('click', wake, { capture: true, passive: true });
     root.document.addEventListener('touchstart', wake, { capture: true, passive: true });
-    const bind = () => bindControls(sfx, root.document);
-    if (root.document.readyState === 'loading') root.document.addEventListener('DOMContentLoaded', bind);
-    else bind();
     // the recordings load in the background once the page itself has loaded
     if (root.document.readyState === 'complete') sfx.loadSoundConfig();
     else root.addEventListener('load', () => sfx.loadSoundConfig(), { once: true });
   }
 
-  const ZorvanSoundHooks = { attachToBus, bindControls, startPage };
+  const ZorvanSoundHooks = { attachToBus, startPage };
   root.ZorvanSoundHooks = ZorvanSoundHooks;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanSoundHooks;
 

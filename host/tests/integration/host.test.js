@@ -252,3 +252,53 @@ test('a page of another origin gets no bridge and its commands are refused', asy
     server.close();
   }
 });
+
+test('the page switches the display mode: the window goes windowed and back to full screen', async () => {
+  const where = home();
+  const run = launch(where.env);
+  await run.pageLoaded();
+  const id = await run.window();
+  await until('full screen at start', () => /_NET_WM_STATE_FULLSCREEN/.test(windowStates(id)));
+  const screen = windowGeometry(id);
+
+  // the settings' path: page script asking the bridge
+  assert.equal(await run.evaluate('return zorvanDesktop.setDisplayMode("windowed")'), 'windowed');
+  await until('the window to leave full screen', () => !/_NET_WM_STATE_FULLSCREEN/.test(windowStates(id)));
+  await until('a window smaller than the screen', () => {
+    const g = windowGeometry(id);
+    return g && g.width < screen.width && g.height < screen.height;
+  });
+
+  assert.equal(await run.evaluate('return zorvanDesktop.setDisplayMode("fullscreen")'), 'fullscreen');
+  await until('full screen again', () => /_NET_WM_STATE_FULLSCREEN/.test(windowStates(id)));
+  await until('the whole screen again', () => {
+    const g = windowGeometry(id);
+    return g && g.width === screen.width && g.height === screen.height;
+  });
+  assert.equal(readJson(path.join(where.hostFolder, 'display-mode.json')), '{"mode":"fullscreen"}');
+});
+
+// The window manager's close (Alt+F4 in openbox) sends the window its close request.
+function pressClose(id) {
+  x('xdotool', ['windowactivate', '--sync', id]);
+  x('xdotool', ['key', '--clearmodifiers', 'alt+F4']);
+}
+
+test('the close button quits at once without a game, and asks first during one', async () => {
+  const where = home();
+  const idle = launch(where.env);
+  await idle.pageLoaded();
+  pressClose(await idle.window());
+  assert.deepEqual(await idle.exit, { code: 0, signal: null });
+
+  const playing = launch(where.env);
+  await playing.pageLoaded();
+  await playing.evaluate('ZorvanController.startLocalMatch({}); return 0');
+  const id = await playing.window();
+  pressClose(id);
+  await until('the quit question', () => playing.evaluate(
+    'const c = document.getElementById("circle-screen"); return !!c && c.textContent.includes("QUIT ZORVAN?")'));
+  assert.equal(playing.exited, null, 'still running while the player decides');
+  playing.request('ZorvanController.confirmExitGame()');
+  assert.deepEqual(await playing.exit, { code: 0, signal: null });
+});
