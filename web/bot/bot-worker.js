@@ -6,6 +6,7 @@
 // fresh one built for the next request, never reused. "stopPonder" is
 // accepted and ignored: the engine does not think on the human's time.
 const BOOK_FILE = 'zorvan-opening-book.json'; // beside this script
+const RECENT_KEPT = 8; // the engine reads at most 16
 
 let engineScriptLoaded = false;
 let engine = null; // the ready instance
@@ -76,6 +77,8 @@ function engineRequest(msg) {
     requestId: msg.requestId,
     humanMove: msg.humanMove || null,
     timeLimitMs: budget(msg.timeLimitMs),
+    // boards ADA moved from lately, so that it never shuffles back to them
+    recentPositions: Array.isArray(msg.recentPositions) ? msg.recentPositions.slice(-RECENT_KEPT) : null,
   };
 }
 
