@@ -1,12 +1,14 @@
 // zorvan-engine match: two players, each a difficulty of ADA or a random
 // mover, play each other through compute_move, colours alternating, each game
-// to a Relicor or fleet win or the ply cap.
+// to a Relicor or fleet win or the ply cap. Think times are counted in
+// processor time.
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <random>
 
 #include "commands.h"
+#include "cpu_clock.h"
 #include "exchange.h"
 #include "game_json.h"
 #include "json_api.h"
@@ -116,7 +118,9 @@ int run_match(const std::vector<std::string>& args) {
         return 2;
     }
 
-    Player a{a_level, Engine()}, b{b_level, Engine()};
+    // Think times are processor time, so a busy machine changes nothing.
+    static const CpuClock clock;
+    Player a{a_level, Engine(clock), {}}, b{b_level, Engine(clock), {}};
     a.engine.set_playout(no_playout != "a" && no_playout != "both");
     b.engine.set_playout(no_playout != "b" && no_playout != "both");
     const uint64_t base_seed = seeded ? seed_value : std::random_device()();
