@@ -51,20 +51,26 @@ PlayoutRun run(const Board& b, int readings, PlayoutLimits limits = {}, bool ear
     return r;
 }
 
-TEST(PlayoutTree, ANodeIsSmallAndKeepsItsPositionWhole) {
-    EXPECT_LE(MCTS_NODE_BYTES, 160u);
-    std::mt19937 rng(7);
-    for (int i = 0; i < 200; ++i) {
-        const Board b = testing::random_board(rng);
-        const Board u = PackedPosition::pack(b).unpack();
-        for (Sq s = 0; s < NSQ; ++s) ASSERT_EQ(u.at(s), b.at(s));
-        ASSERT_TRUE(u.by_side[0] == b.by_side[0] && u.by_side[1] == b.by_side[1]);
-        for (int t = 0; t < NTYPES; ++t) ASSERT_TRUE(u.by_type[t] == b.by_type[t]);
-        ASSERT_TRUE(u.own_relicor == b.own_relicor && u.enemy_relicor == b.enemy_relicor &&
-                    u.moved == b.moved);
-        ASSERT_EQ(u.to_move, b.to_move);
-        ASSERT_EQ(u.pass_blocked[0], b.pass_blocked[0]);
-        ASSERT_EQ(u.pass_blocked[1], b.pass_blocked[1]);
+TEST(PlayoutTree, ANodeIsSmallSoTheTreeKeepsGrowing) {
+    // Nodes keep no position, so millions fit the memory budget.
+    EXPECT_LE(MCTS_NODE_BYTES, 48u);
+    EXPECT_LE(MCTS_MAX_NODES * MCTS_NODE_BYTES, MCTS_ARENA_BYTES);
+    EXPECT_GE(MCTS_MAX_NODES, 2000000u);
+}
+
+// An unvisited child is worth a little less than its parent, never below a
+// loss; with a good parent it still looks better than a visited bad sibling.
+TEST(PlayoutTree, FirstPlayIsTheParentsValueLessAReduction) {
+    const double cases[][2] = {{0.5, 0.3}, {0.0, -0.2}, {-0.7, -0.9}, {-0.95, -1.0}, {1.0, 0.8}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(first_play_value(c[0]), c[1]) << c[0];
+}
+
+TEST(PlayoutTree, WithTheFirstPlayRuleMostRootMovesAreTried) {
+    for (const Board& b : {START, SIX_PIECES}) {
+        const PlayoutRun r = run(b, 6000);
+        size_t tried = 0;
+        for (const auto& c : r.report.root) tried += c.visits > 0;
+        EXPECT_GT(tried * 2, r.report.root.size()) << tried << " of " << r.report.root.size();
     }
 }
 
@@ -277,7 +283,7 @@ TEST(PlayoutSearch, ExpertOnASixPieceEndgameKeepsTheTreeWithinItsBudget) {
     ASSERT_TRUE(parse_json(e.search_stats(), stats, error));
     const size_t nodes = stats["mctsNodes"].get<size_t>();
     EXPECT_LE(nodes, MCTS_MAX_NODES);
-    EXPECT_GT(nodes + MCTS_NODE_HEADROOM, MCTS_MAX_NODES - 100) << "grew to the budget";
+    EXPECT_GT(nodes, 10000u) << "the tree grew";
     EXPECT_EQ(stats["depth"], 0) << "no alpha-beta search after the playout search";
 }
 
