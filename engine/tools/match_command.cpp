@@ -83,9 +83,9 @@ Share decided_share(int a_wins, int b_wins) {
 int run_match(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> options;
     int a_level = -1, b_level = -1;
-    uint64_t games = 0, ms = 0, seed_value = 0, opening = 0;
+    uint64_t games = 0, ms = 0, b_ms = 0, seed_value = 0, opening = 0;
     bool seeded = false,
-         ok = read_options(args, {"a", "b", "games", "ms", "seed", "log", "no-playout", "opening"},
+         ok = read_options(args, {"a", "b", "games", "ms", "b-ms", "seed", "log", "no-playout", "opening"},
                            options);
     bool have_games = false, have_ms = false;
     std::FILE* log = nullptr;
@@ -95,6 +95,7 @@ int run_match(const std::vector<std::string>& args) {
         if (k == "b") ok = ok && read_player(v, b_level);
         if (k == "games") ok = ok && (have_games = read_count(v, games));
         if (k == "ms") ok = ok && (have_ms = read_count(v, ms));
+        if (k == "b-ms") ok = ok && read_count(v, b_ms);
         if (k == "seed") ok = ok && (seeded = read_count(v, seed_value));
         if (k == "opening") ok = ok && read_count(v, opening);
         if (k == "no-playout") {
@@ -110,11 +111,12 @@ int run_match(const std::vector<std::string>& args) {
         std::fprintf(stderr,
                      "usage: zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
                      "                           [--log FILE] [--no-playout a|b|both]\n"
-                     "                           [--opening PLIES]\n"
+                     "                           [--opening PLIES] [--b-ms MS]\n"
                      "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n"
                      "       FILE receives every move and each game's last position\n"
                      "       --no-playout: that player's Expert searches by alpha-beta only\n"
-                     "       --opening: random first plies, the same for both games of a pair\n");
+                     "       --opening: random first plies, the same for both games of a pair\n"
+                     "       --b-ms: b's think time when it differs from a's\n");
         return 2;
     }
 
@@ -154,7 +156,7 @@ int run_match(const std::vector<std::string>& args) {
             } else {
                 std::optional<uint64_t> seed;
                 if (seeded) seed = seed_value * 1000003 + game * 1000 + static_cast<uint64_t>(ply);
-                m = engine_move(p, g, side, ms, seed);
+                m = engine_move(p, g, side, &p == &b && b_ms ? b_ms : ms, seed);
             }
             bool is_legal = false;
             for (const MoveCmd& l : legal) is_legal = is_legal || (m && l == *m);
