@@ -69,7 +69,7 @@ function budget(ms) {
 }
 
 function engineRequest(msg) {
-  return {
+  const request = {
     type: 'computeMove',
     gameState: msg.gameState,
     botRole: msg.botRole,
@@ -77,9 +77,10 @@ function engineRequest(msg) {
     requestId: msg.requestId,
     humanMove: msg.humanMove || null,
     timeLimitMs: budget(msg.timeLimitMs),
-    // boards ADA moved from lately, so that it never shuffles back to them
-    recentPositions: Array.isArray(msg.recentPositions) ? msg.recentPositions.slice(-RECENT_KEPT) : null,
   };
+  // boards ADA moved from lately, so that it never shuffles back to them
+  if (Array.isArray(msg.recentPositions)) request.recentPositions = msg.recentPositions.slice(-RECENT_KEPT);
+  return request;
 }
 
 // The engine's move for the request, or null on any failure.
