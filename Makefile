@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all deps build native wasm sfx theme test test-cpp test-node test-server test-browser lint format \
-        play server serve bench bench-frames bench-idle bench-server bench-games bench-think bench-analysis fuzz clean
+        play server serve bench bench-frames bench-idle bench-server bench-games bench-think bench-analysis ladder fuzz clean
 
 all: build
 
@@ -106,6 +106,14 @@ THINK_CALLS ?= 200,200,60,30
 bench-think: build
 	$(BUILD)/bin/zorvan-engine timing --budgets $(THINK_BUDGETS) --calls $(THINK_CALLS)
 	node engine/bench/budget_bench.js $(BUILD) $(THINK_BUDGETS) $(THINK_CALLS)
+
+# ADA's ladder: EASY vs random, STANDARD vs EASY, EXPERT vs STANDARD, each
+# over colour-swapped pairs from random openings (an hour or more at 300 ms)
+LADDER_MS ?= 300
+LADDER_GAMES ?= 60
+LADDER_SEED ?= 1
+ladder: build
+	scripts/ladder.sh $(BUILD)/bin/zorvan-engine $(LADDER_MS) $(LADDER_GAMES) $(LADDER_SEED) 4
 
 # ADA's review of a replayed 80-ply game, every position ranked in
 # WebAssembly as the page's analysis worker does (about 40 s)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "movegen.h"
+#include "topology.h"
 
 namespace zorvan {
 
@@ -59,7 +60,45 @@ class CaptureSets {
     List lists_[2];
 };
 
+// The side's ship values and count.
+struct Fleet {
+    int value = 0, ships = 0;
+};
+
+Fleet fleet(const Board& b, Side side) {
+    Fleet f;
+    for_each_sq(b.side(side), [&](Sq s) {
+        f.value += piece_val(b.at(s).type());
+        ++f.ships;
+    });
+    return f;
+}
+
 }  // namespace
+
+bool clearly_ahead(const Board& b, Side side) {
+    const Fleet own = fleet(b, side), enemy = fleet(b, other(side));
+    return own.value - enemy.value >= PRESS_LEAD && own.ships >= enemy.ships + PRESS_SHIPS;
+}
+
+// A side far ahead has won the war of material but not the game: it must
+// close on the enemy's carrier (or, with the enemy's Relicor already taken,
+// on the enemy's ships) or the game runs to nothing. Each ship away from its
+// own Relicor scores for every step nearer; zero when not clearly ahead.
+int press_bonus(const Board& b, Side side) {
+    if (!clearly_ahead(b, side)) return 0;
+    const Sq target = lowest(b.side(other(side)) & b.own_relicor);
+    const BB targets = target != NO_SQ ? BB::square(target) : b.side(other(side));
+    const auto& steps = topology().steps;
+    int bonus = 0;
+    for_each_sq(b.side(side), [&](Sq s) {
+        if (b.at(s).own_relicor()) return;
+        int nearest = PRESS_REACH;
+        for_each_sq(targets, [&](Sq t) { nearest = std::min<int>(nearest, steps[s][t]); });
+        bonus += (PRESS_REACH - nearest) * PRESS_STEP;
+    });
+    return bonus;
+}
 
 Sq native_carrier(const Board& b, Side side) {
     return lowest(b.side(side) & b.own_relicor);
@@ -171,8 +210,11 @@ EvalParts eval_components(const GameState& g, Side P) {
             }
         }
         if (!star && own_holder != NO_SQ && r <= 1) R -= 80000;
-        R += guards * 5000;
-        if (guards == 0) R -= 20000;
+        // Guards count only against ships that could come for the carrier:
+        // with the enemy down to one ship, a second guard is a ship idling.
+        const int threats = b.side(E).count() - (enemy_carrier != NO_SQ ? 1 : 0);
+        R += std::min(guards, threats) * 5000;
+        if (guards == 0 && threats > 0) R -= 20000;
     }
 
     // B. The enemy's own Relicor's carrier.
@@ -225,6 +267,7 @@ EvalParts eval_components(const GameState& g, Side P) {
     });
 
     base += 2 * (mobility[0] - mobility[1]);
+    base += press_bonus(b, P) - press_bonus(b, E);
     return {base, R};
 }
 
@@ -239,6 +282,9 @@ int leaf_eval(const GameState& g, Side bot, int difficulty) {
     } else if (difficulty == 2) {
         contempt = std::max(0, n - 14) * 15;
     }
+    // Keeping ships on the board is a way to play on, not a reason to
+    // refuse the trades that finish a won game.
+    if (contempt != 0 && clearly_ahead(b, bot)) contempt = 0;
     return bot_evaluate(g, bot) + contempt;
 }
 

@@ -14,6 +14,11 @@ namespace zorvan {
 constexpr int MATE = 8000000;
 constexpr int CONTEMPT_BASE = 15;
 constexpr int CONTEMPT_FACTOR = 40;
+// Clearly ahead: this much more material and this many more ships.
+constexpr int PRESS_LEAD = 400;
+constexpr int PRESS_SHIPS = 2;
+constexpr int PRESS_REACH = 10;  // steps beyond which a ship earns nothing for closing in
+constexpr int PRESS_STEP = 12;   // per step nearer the enemy's carrier
 
 // Placement bonus by piece type and ring (ring 0 is the hub).
 constexpr int PST[NTYPES][6] = {
@@ -25,6 +30,12 @@ constexpr int PST[NTYPES][6] = {
 };
 
 constexpr Sq NO_SQ = -1;
+
+// Whether the side has this much more material and ships than the other.
+bool clearly_ahead(const Board& b, Side side);
+// What the side earns for closing on the enemy's carrier (or on its ships,
+// once its Relicor is taken) while clearly ahead; 0 otherwise.
+int press_bonus(const Board& b, Side side);
 
 // The lowest square holding a piece of the side with its own Relicor, or NO_SQ.
 Sq native_carrier(const Board& b, Side side);

@@ -238,6 +238,7 @@ std::string Engine::compute_move(std::string_view request) {
     in.difficulty = r.difficulty;
     in.time_limit_ms = r.time_limit_ms.value_or(COMPUTE_DEFAULT_MS);
     in.seed = r.seed;
+    in.recent = &r.recent;
     in.playout = playout_;
     const std::optional<MoveCmd> m = compute_best_move(search_, rng_, book_, in);
     Json out = Json::object();

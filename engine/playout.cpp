@@ -9,23 +9,8 @@
 
 namespace zorvan {
 
-PackedPosition PackedPosition::pack(const Board& b) {
-    PackedPosition p;
-    std::copy(std::begin(b.squares), std::end(b.squares), p.squares);
-    p.to_move = b.to_move;
-    p.pass_blocked =
-        static_cast<uint8_t>((b.pass_blocked[0] ? 1 : 0) | (b.pass_blocked[1] ? 2 : 0));
-    return p;
-}
-
-Board PackedPosition::unpack() const {
-    Board b;
-    for (Sq s = 0; s < NSQ; ++s)
-        if (squares[s].present()) b.put(s, squares[s]);
-    b.to_move = to_move;
-    b.pass_blocked[0] = pass_blocked & 1;
-    b.pass_blocked[1] = pass_blocked & 2;
-    return b;
+double first_play_value(double parent_value) {
+    return std::max(-1.0, parent_value - MCTS_FPU_REDUCTION);
 }
 
 std::vector<float> mcts_compute_policy(const Search& s, const GameState& g,
@@ -35,13 +20,13 @@ std::vector<float> mcts_compute_policy(const Search& s, const GameState& g,
     std::vector<double> scores(moves.size());
     double top = -HUGE_VAL;
     for (size_t i = 0; i < moves.size(); ++i) {
-        scores[i] = s.order_score(moves[i], g, 0);
+        scores[i] = s.order_score_for(moves[i], g, 0, g.to_move());
         top = std::max(top, scores[i]);
     }
     double sum = 0;
     if (std::isfinite(top)) {
         for (size_t i = 0; i < moves.size(); ++i) {
-            scores[i] = std::exp(std::clamp((scores[i] - top) / MCTS_POLICY_TEMP, -20.0, 20.0));
+            scores[i] = std::exp(std::max(MCTS_POLICY_FLOOR, (scores[i] - top) / MCTS_POLICY_SCALE));
             sum += scores[i];
         }
     }
@@ -77,6 +62,10 @@ std::vector<MctsNode>& arena_for(size_t max_nodes) {
     return arena;
 }
 
+Board board_after(const Board& b, const MoveCmd& m) {
+    return m.kind == MoveKind::Pass ? apply_pass_move(b, m.from, m.to) : apply_move(b, m.from, m.to);
+}
+
 class Tree {
   public:
     Tree(Search& s, const PlayoutLimits& limits, std::vector<MctsNode>& arena)
@@ -90,7 +79,6 @@ class Tree {
         const Side mover = g.to_move();
         for (size_t i = 0; i < moves.size(); ++i) {
             MctsNode n;
-            n.position = PackedPosition::pack(apply(g, moves[i]).board);
             n.move = moves[i];
             n.mover = mover;
             n.prior = priors[i];
@@ -102,13 +90,16 @@ class Tree {
     bool may_grow() const { return nodes_.size() + limits_.headroom <= limits_.max_nodes; }
 
     // PUCT over the children [first, first + count); the first on ties.
-    uint32_t select(uint32_t first, uint32_t count, double parent_visits) const {
+    // `parent_value` is the parent's mean value for the side choosing here.
+    uint32_t select(uint32_t first, uint32_t count, double parent_visits,
+                    double parent_value) const {
         const double explore = MCTS_C_PUCT * std::sqrt(std::max(parent_visits, 1.0));
+        const double unvisited = first_play_value(parent_value);
         uint32_t best = first;
         double best_score = -HUGE_VAL;
         for (uint32_t i = first; i < first + count; ++i) {
             const MctsNode& c = nodes_[i];
-            const double q = c.visits > 0 ? c.value_sum / c.visits : MCTS_FPU;
+            const double q = c.visits > 0 ? c.value_sum / c.visits : unvisited;
             const double score = q + explore * c.prior / (1 + c.visits);
             if (score > best_score) best_score = score, best = i;
         }
@@ -139,7 +130,7 @@ std::optional<MoveCmd> mcts_search(Search& s, const GameState& g,
     // The root is no node: its children come first in the arena.
     if (!tree.add_children(g, candidates)) return std::nullopt;
     const uint32_t root_count = static_cast<uint32_t>(candidates.size());
-    double root_visits = 0;
+    double root_visits = 0, root_value_sum = 0;
     uint64_t simulations = 0;
     bool out_of_room = false;
     std::vector<uint32_t> path;
@@ -151,10 +142,13 @@ std::optional<MoveCmd> mcts_search(Search& s, const GameState& g,
     while (!out_of_room && simulations < s.ctl.max_nodes && s.now() < s.ctl.deadline) {
         const bool may_grow = tree.may_grow();
 
-        // Descent, with a look at the clock every MCTS_DESCENT_CHECK plies.
+        // Descent, replaying each chosen move on the board, with a look at
+        // the clock every MCTS_DESCENT_CHECK plies.
         path.clear();
+        Board board = g.board;
         uint32_t first = 0, count = root_count;
         double parent_visits = root_visits;
+        double parent_value = root_visits > 0 ? root_value_sum / root_visits : 0;
         bool late = false;
         while (path.size() < MCTS_MAX_DESCENT) {
             if (path.size() % MCTS_DESCENT_CHECK == MCTS_DESCENT_CHECK - 1 &&
@@ -163,23 +157,27 @@ std::optional<MoveCmd> mcts_search(Search& s, const GameState& g,
                 break;
             }
             if (count == 0) break;
-            const uint32_t next = tree.select(first, count, parent_visits);
+            const uint32_t next = tree.select(first, count, parent_visits, parent_value);
             path.push_back(next);
             const MctsNode& n = arena[next];
+            board = board_after(board, n.move);
             first = n.first_child;
             count = n.expanded ? n.child_count : 0;
             parent_visits = n.visits;
+            // n's value is its mover's; its children are chosen by the side to move
+            const double mean = n.visits > 0 ? n.value_sum / n.visits : 0;
+            parent_value = board.to_move == n.mover ? mean : -mean;
         }
         if (late) break;  // the half-done simulation is not recorded
 
         // The leaf's value for its side to move.
         MctsNode& leaf = arena[path.back()];
-        const Side side = leaf.position.to_move;
+        const Side side = board.to_move;
         double value;
         if (leaf.terminal) {
             value = leaf.terminal_value;
         } else {
-            const GameState at(leaf.position.unpack());
+            const GameState at(board);
             const std::optional<Side> winner = decided_winner(at.board);
             if (!winner) get_all_moves_for_player(at, side, moves);
             if (winner || moves.empty()) {
@@ -217,6 +215,8 @@ std::optional<MoveCmd> mcts_search(Search& s, const GameState& g,
             n.simulations += 1;
         }
         root_visits += 1;
+        // the root's children are the bot's moves: their values are the bot's
+        root_value_sum += side == s.ctl.bot ? value : -value;
         ++simulations;
     }
     s.ctl.playout_nodes = arena.size();

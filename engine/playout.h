@@ -16,31 +16,23 @@
 namespace zorvan {
 
 constexpr double MCTS_C_PUCT = 1.5;          // exploration weight
-constexpr double MCTS_POLICY_TEMP = 0.2;     // softmax temperature of the priors
+constexpr double MCTS_POLICY_SCALE = 250000;  // ordering points per unit of a prior's log-weight
+constexpr double MCTS_POLICY_FLOOR = -3;      // the lowest log-weight: quiet moves keep a share
 constexpr double MCTS_BASE_NORM = 1000;      // scale of the base component of a leaf
 constexpr double MCTS_RELICOR_NORM = 80000;  // scale of the Relicor component
 constexpr uint32_t MCTS_EXPAND_THRESH = 1;   // visits before a leaf grows children
-constexpr double MCTS_FPU = 0.0;             // value of a child never visited
-constexpr size_t MCTS_MAX_NODES = 200000;    // the tree's memory budget, in nodes
+constexpr double MCTS_FPU_REDUCTION = 0.2;  // an unvisited child: its parent's value less this
+constexpr size_t MCTS_ARENA_BYTES = 160u << 20;  // the tree's memory budget
 constexpr size_t MCTS_NODE_HEADROOM = 256;   // kept free for the last expansion
 constexpr size_t MCTS_MAX_DESCENT = 512;     // longest path of one simulation
 constexpr size_t MCTS_DESCENT_CHECK = 32;    // plies of a descent between clock reads
 constexpr size_t EARLY_MCTS_TOP_K = 5;       // root children the early draw picks from
 
-// A position as a tree node keeps it: the squares, the side to move and the
-// cooldowns. The square sets are rebuilt when the node is searched from, so a
-// node costs about a hundred bytes rather than several hundred.
-struct PackedPosition {
-    Piece squares[NSQ];
-    Side to_move;
-    uint8_t pass_blocked;  // bit 0 player1, bit 1 player2
-
-    static PackedPosition pack(const Board& b);
-    Board unpack() const;
-};
-
+// A tree node keeps no position: a simulation replays the moves on its path
+// from the root, which costs a few board copies, far less than the
+// evaluation at its end. So a node is a few dozen bytes and the tree can
+// keep growing for the whole of Expert's think time.
 struct MctsNode {
-    PackedPosition position;  // after `move`
     MoveCmd move;
     Side mover;  // the side that played `move`; visits and values are its
     bool expanded = false;
@@ -50,12 +42,13 @@ struct MctsNode {
     uint32_t first_child = 0;  // children sit side by side in the arena
     uint32_t simulations = 0;
     float prior = 0;
-    double visits = 0;
+    float visits = 0;
     double value_sum = 0;  // from the mover's point of view
 };
 
 // The bytes one tree node takes in the arena.
 constexpr size_t MCTS_NODE_BYTES = sizeof(MctsNode);
+constexpr size_t MCTS_MAX_NODES = MCTS_ARENA_BYTES / MCTS_NODE_BYTES;
 
 struct PlayoutLimits {
     size_t max_nodes = MCTS_MAX_NODES;
@@ -76,12 +69,20 @@ struct PlayoutReport {
     std::vector<RootChild> root;  // in candidate order
 };
 
-// One prior per move, in the moves' order: a softmax of the ordering scores
-// (bot side as reference, killer row 0) at temperature MCTS_POLICY_TEMP.
+// One prior per move, in the moves' order, from the ordering scores of the
+// side to move (killer row 0): weight exp(max(FLOOR, (score - top) / SCALE)).
+// The scores span millions (a capture 1e6, a quiet move a few points), so a
+// plain softmax would hand the first capture everything; the floor keeps
+// every quiet move within e^3 of the best.
 std::vector<float> mcts_compute_policy(const Search& s, const GameState& g,
                                        const std::vector<MoveCmd>& moves);
 // tanh(base / 1000) + tanh(Relicor / 80000), clamped to [-1, 1], for `side`.
 double mcts_value(const GameState& g, Side side);
+// What an unvisited child is taken to be worth, given its parent's mean value
+// for the side choosing: a little less than the parent, never below a loss.
+// A static evaluation at the leaves makes the parent's value a fair guess
+// for its children, and the reduction keeps the visited best in front.
+double first_play_value(double parent_value);
 // A game decided on the board, or the side to move without a move.
 bool mcts_is_terminal(const GameState& g, Side side);
 

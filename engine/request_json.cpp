@@ -60,6 +60,21 @@ bool read_request(std::string_view text, SearchRequest& out, std::string& error)
         error = "\"humanMove\" must be a move object or null";
         return false;
     }
+    const auto recent = j.find("recentPositions");
+    if (recent != j.end() && !recent->is_null()) {
+        if (!recent->is_array() || recent->size() > MAX_RECENT_POSITIONS) {
+            error = "\"recentPositions\" must be a list of at most 16 game states";
+            return false;
+        }
+        for (const Json& item : *recent) {
+            GameRecord earlier;
+            if (!json_to_state(item, earlier, error)) {
+                error = "\"recentPositions\": " + error;
+                return false;
+            }
+            out.recent.push_back(earlier.state.board);
+        }
+    }
     std::optional<uint64_t> request_id;
     return read_unsigned(j, "requestId", request_id, error) &&
            read_unsigned(j, "timeLimitMs", out.time_limit_ms, error) &&

@@ -1,5 +1,6 @@
 #include "root.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "development.h"
@@ -71,6 +72,54 @@ MoveCmd early_pick(std::vector<ScoredMove> scores, Rng& rng) {
 
 }  // namespace
 
+namespace {
+
+bool same_board(const Board& a, const Board& b) {
+    if (a.to_move != b.to_move || a.pass_blocked[0] != b.pass_blocked[0] ||
+        a.pass_blocked[1] != b.pass_blocked[1])
+        return false;
+    for (Sq s = 0; s < NSQ; ++s)
+        if (a.at(s).bits != b.at(s).bits) return false;
+    return true;
+}
+
+int fleet_value(const Board& b, Side side) {
+    int sum = 0;
+    for_each_sq(b.side(side), [&](Sq s) { sum += piece_val(b.at(s).type()); });
+    return sum;
+}
+
+}  // namespace
+
+std::vector<MoveCmd> without_repeats(const GameState& g, Side bot,
+                                     const std::vector<MoveCmd>& candidates,
+                                     const std::vector<Board>& recent) {
+    if (recent.empty() || candidates.size() < 2) return candidates;
+    if (fleet_value(g.board, bot) < fleet_value(g.board, other(bot))) return candidates;
+    std::vector<MoveCmd> kept;
+    std::vector<MoveCmd> replies;
+    for (const MoveCmd& m : candidates) {
+        const GameState after = apply(g, m);
+        bool repeats = false;
+        if (!decided_winner(after.board)) {
+            get_all_moves_for_player(after, after.to_move(), replies);
+            for (size_t i = 0; i < replies.size() && !repeats; ++i) {
+                const Board back = apply(after, replies[i]).board;
+                for (const Board& r : recent) repeats = repeats || same_board(back, r);
+            }
+        }
+        if (!repeats) kept.push_back(m);
+    }
+    return kept.empty() ? candidates : kept;
+}
+
+bool endgame_board(const Board& b) {
+    const int n = b.piece_count();
+    if (n <= ENDGAME_PIECES) return true;
+    const int fewest = std::min(b.side(Side::Player1).count(), b.side(Side::Player2).count());
+    return n <= LOPSIDED_PIECES && fewest <= LOPSIDED_SHIPS;
+}
+
 int64_t default_budget_ms(int difficulty) {
     return difficulty == 1 ? 1500 : difficulty == 3 ? 7500 : 3500;
 }
@@ -112,13 +161,14 @@ std::optional<MoveCmd> compute_best_move(Search& s, Rng& rng, const OpeningBook&
     const int opening_threshold = EARLY_NOISE_UNMOVED + static_cast<int>(rng.below(5));
     std::vector<MoveCmd> candidates = unmoved >= opening_threshold ? without_passes(moves) : moves;
     candidates = filter_carrier_hangs(g, bot, candidates);
+    if (in.recent) candidates = without_repeats(g, bot, candidates, *in.recent);
 
     // Seize the enemy's Relicor when it is safe to, and when the enemy cannot
     // answer by winning on the spot.
     for (const MoveCmd& m : candidates)
         if (seizes_relicor(b, m) && !wins_in_one(apply(g, m), other(bot))) return m;
 
-    if (b.piece_count() <= ENDGAME_PIECES) return endgame_solver(s, g, candidates).best;
+    if (endgame_board(b)) return endgame_solver(s, g, candidates).best;
 
     if (in.difficulty >= 3 && in.playout)
         if (const auto m = playout_search(s, g, candidates, early, rng)) return m;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "book.h"
 #include "position.h"
@@ -18,6 +19,10 @@ constexpr int64_t SAFETY_MS = 80;  // kept back for returning the answer
 constexpr int64_t MIN_BUDGET_MS = 2 * SAFETY_MS;
 constexpr int EARLY_OPEN_MARGIN = 400;  // how far below the best an early move may score
 constexpr int ENDGAME_PIECES = 5;       // boards this small go to the endgame solver
+// ... and boards up to this many pieces where one side is down to
+// LOPSIDED_SHIPS ships: there a full-width search finds the finish.
+constexpr int LOPSIDED_PIECES = 7;
+constexpr int LOPSIDED_SHIPS = 2;
 // No budget beyond a day: keeps deadline arithmetic far from overflow.
 constexpr int64_t MAX_BUDGET_MS = 24LL * 60 * 60 * 1000;
 
@@ -32,12 +37,24 @@ int64_t call_budget_ms(int difficulty, uint64_t time_limit_ms);
 constexpr int64_t EXPOSURE_START_MS = 500;
 constexpr int64_t EXPOSURE_STOP_MS = 20;
 
+// The candidates after which the enemy cannot put the board back to one the
+// bot moved from lately (a shuffle that would go round for ever); all of
+// them when each one allows it, or when the bot is behind on material and a
+// repetition would suit it.
+std::vector<MoveCmd> without_repeats(const GameState& g, Side bot,
+                                     const std::vector<MoveCmd>& candidates,
+                                     const std::vector<Board>& recent);
+
+// Whether the endgame solver decides on this board.
+bool endgame_board(const Board& b);
+
 struct MoveChoiceInput {
     const GameState* position = nullptr;
     Side bot = Side::Player2;
     int difficulty = 2;
     uint64_t time_limit_ms = 0;
     std::optional<uint64_t> seed;  // stands in for the start time when reseeding
+    const std::vector<Board>* recent = nullptr;  // boards the bot moved from lately
     bool playout = true;           // Expert's playout search; off only to compare without it
 };
 

@@ -85,6 +85,10 @@ class Search {
     int order_score(const MoveCmd& m, const GameState& g, int row) const {
         return move_order_score(m, g, row, ctl.bot, killers_, history_);
     }
+    // The same, with `mover` as the side whose ships and carrier it weighs.
+    int order_score_for(const MoveCmd& m, const GameState& g, int row, Side mover) const {
+        return move_order_score(m, g, row, mover, killers_, history_);
+    }
 
     // 1 when move m from b (giving child) is searched a ply deeper, else 0.
     int extension(const Board& b, const GameState& child, const MoveCmd& m, int depth,

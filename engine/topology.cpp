@@ -82,6 +82,18 @@ Topology::Topology() {
         adjacent_bb[s] = to_bb(adjacent_nodes[s]);
         two_step_bb[s] = to_bb(two_step_set[s]);
     }
+    // Breadth first from every node over the adjacent nodes.
+    for (Sq from = 0; from < NSQ; ++from) {
+        for (Sq s = 0; s < NSQ; ++s) steps[from][s] = UINT8_MAX;
+        std::vector<Sq> frontier{from};
+        steps[from][from] = 0;
+        for (size_t i = 0; i < frontier.size(); ++i)
+            for (Sq n : adjacent_nodes[frontier[i]])
+                if (steps[from][n] == UINT8_MAX) {
+                    steps[from][n] = static_cast<uint8_t>(steps[from][frontier[i]] + 1);
+                    frontier.push_back(n);
+                }
+    }
 }
 
 const Topology& topology() {

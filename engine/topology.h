@@ -3,6 +3,7 @@
 // first use, and kept for the life of the engine.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "bitboard.h"
@@ -24,6 +25,9 @@ struct Topology {
     BB circular_bb[NSQ];
     BB adjacent_bb[NSQ];
     BB two_step_bb[NSQ];
+
+    // Steps between two nodes along the lines and rings, one node at a time.
+    uint8_t steps[NSQ][NSQ];
 
     Topology();
 };

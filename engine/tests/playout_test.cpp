@@ -51,45 +51,69 @@ PlayoutRun run(const Board& b, int readings, PlayoutLimits limits = {}, bool ear
     return r;
 }
 
-TEST(PlayoutTree, ANodeIsSmallAndKeepsItsPositionWhole) {
-    EXPECT_LE(MCTS_NODE_BYTES, 160u);
-    std::mt19937 rng(7);
-    for (int i = 0; i < 200; ++i) {
-        const Board b = testing::random_board(rng);
-        const Board u = PackedPosition::pack(b).unpack();
-        for (Sq s = 0; s < NSQ; ++s) ASSERT_EQ(u.at(s), b.at(s));
-        ASSERT_TRUE(u.by_side[0] == b.by_side[0] && u.by_side[1] == b.by_side[1]);
-        for (int t = 0; t < NTYPES; ++t) ASSERT_TRUE(u.by_type[t] == b.by_type[t]);
-        ASSERT_TRUE(u.own_relicor == b.own_relicor && u.enemy_relicor == b.enemy_relicor &&
-                    u.moved == b.moved);
-        ASSERT_EQ(u.to_move, b.to_move);
-        ASSERT_EQ(u.pass_blocked[0], b.pass_blocked[0]);
-        ASSERT_EQ(u.pass_blocked[1], b.pass_blocked[1]);
+TEST(PlayoutTree, ANodeIsSmallSoTheTreeKeepsGrowing) {
+    // Nodes keep no position, so millions fit the memory budget.
+    EXPECT_LE(MCTS_NODE_BYTES, 48u);
+    EXPECT_LE(MCTS_MAX_NODES * MCTS_NODE_BYTES, MCTS_ARENA_BYTES);
+    EXPECT_GE(MCTS_MAX_NODES, 2000000u);
+}
+
+// An unvisited child is worth a little less than its parent, never below a
+// loss; with a good parent it still looks better than a visited bad sibling.
+TEST(PlayoutTree, FirstPlayIsTheParentsValueLessAReduction) {
+    const double cases[][2] = {{0.5, 0.3}, {0.0, -0.2}, {-0.7, -0.9}, {-0.95, -1.0}, {1.0, 0.8}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(first_play_value(c[0]), c[1]) << c[0];
+}
+
+TEST(PlayoutTree, WithTheFirstPlayRuleMostRootMovesAreTried) {
+    for (const Board& b : {START, SIX_PIECES}) {
+        const PlayoutRun r = run(b, 6000);
+        size_t tried = 0;
+        for (const auto& c : r.report.root) tried += c.visits > 0;
+        EXPECT_GT(tried * 2, r.report.root.size()) << tried << " of " << r.report.root.size();
     }
 }
 
-TEST(PlayoutPriors, FollowTheOrderingScoresAndSumToOne) {
+TEST(PlayoutPriors, FollowTheMoversOrderingScoresAndSumToOne) {
     LateClock clock(1000);
     Search s(clock);
-    s.begin(Side::Player2, 3, 0);
+    // The bot is player 1; the priors are read at a node where player 2 moves.
+    s.begin(Side::Player1, 3, 0);
     const GameState g(SIX_PIECES);
-    const std::vector<MoveCmd> moves = get_all_moves_for_player(g, Side::Player2);
+    const Side mover = Side::Player2;
+    const std::vector<MoveCmd> moves = get_all_moves_for_player(g, mover);
     const std::vector<float> priors = mcts_compute_policy(s, g, moves);
     ASSERT_EQ(priors.size(), moves.size());
+    const auto score = [&](const MoveCmd& m) { return s.order_score_for(m, g, 0, mover); };
     double sum = 0;
-    int top = s.order_score(moves[0], g, 0);
-    for (const MoveCmd& m : moves) top = std::max(top, s.order_score(m, g, 0));
     for (size_t i = 0; i < moves.size(); ++i) {
         sum += priors[i];
-        const int score = s.order_score(moves[i], g, 0);
-        if (score == top) EXPECT_GT(priors[i], 0.1f) << text(moves[i]);
-        // Four points below the top is as low as a prior goes: e^-20 of the top's.
-        if (score <= top - 4) EXPECT_LT(priors[i], 1e-8f) << text(moves[i]);
-        for (size_t j = 0; j < moves.size(); ++j)
-            if (s.order_score(moves[j], g, 0) == score) EXPECT_EQ(priors[i], priors[j]);
+        for (size_t j = 0; j < moves.size(); ++j) {
+            if (score(moves[j]) == score(moves[i])) EXPECT_EQ(priors[i], priors[j]);
+            if (score(moves[j]) < score(moves[i])) EXPECT_LE(priors[j], priors[i]);
+        }
+        // However far below the best, a move keeps e^-3 of the best's weight.
+        EXPECT_GT(priors[i] * moves.size(), 0.04f) << text(moves[i]);
     }
     EXPECT_NEAR(sum, 1.0, 1e-5);
     EXPECT_TRUE(mcts_compute_policy(s, g, {}).empty());
+}
+
+// The search must look beyond the first-ordered move: on positions with
+// captures and Relicor passes on offer, the priors' effective number of moves
+// (1 / sum of squares) stays well above one.
+TEST(PlayoutPriors, AreNeverOneHot) {
+    LateClock clock(1000);
+    Search s(clock);
+    s.begin(Side::Player1, 3, 0);
+    for (const GameState& g : {GameState(SIX_PIECES), GameState(standard_setup(Side::Player1))}) {
+        const std::vector<MoveCmd> moves = get_all_moves_for_player(g, g.to_move());
+        const std::vector<float> priors = mcts_compute_policy(s, g, moves);
+        double squares = 0;
+        for (float p : priors) squares += double(p) * p;
+        EXPECT_GT(1 / squares, 2.0);
+        EXPECT_LT(*std::max_element(priors.begin(), priors.end()), 0.75f);
+    }
 }
 
 TEST(PlayoutValue, StaysWithinOneAndFavoursTheSideAhead) {
@@ -259,7 +283,7 @@ TEST(PlayoutSearch, ExpertOnASixPieceEndgameKeepsTheTreeWithinItsBudget) {
     ASSERT_TRUE(parse_json(e.search_stats(), stats, error));
     const size_t nodes = stats["mctsNodes"].get<size_t>();
     EXPECT_LE(nodes, MCTS_MAX_NODES);
-    EXPECT_GT(nodes + MCTS_NODE_HEADROOM, MCTS_MAX_NODES - 100) << "grew to the budget";
+    EXPECT_GT(nodes, 10000u) << "the tree grew";
     EXPECT_EQ(stats["depth"], 0) << "no alpha-beta search after the playout search";
 }
 

@@ -16,6 +16,12 @@ int run_bench(const std::vector<std::string>& args);
 // Self-play through compute_move; the last line reads "a W b L unfinished U".
 int run_match(const std::vector<std::string>& args);
 
+// A share of decided games with its 95 % confidence interval, all in 0..1.
+struct Share {
+    double rate, low, high;
+};
+Share decided_share(int a_wins, int b_wins);
+
 // compute_move's time against its budget over many calls; or, with
 // --positions, the requests it uses, one per line, for the WebAssembly twin.
 int run_timing(const std::vector<std::string>& args);

@@ -1,11 +1,14 @@
 // zorvan-engine match: two players, each a difficulty of ADA or a random
 // mover, play each other through compute_move, colours alternating, each game
-// to a Relicor or fleet win or the ply cap.
+// to a Relicor or fleet win or the ply cap. Think times are counted in
+// processor time.
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <random>
 
 #include "commands.h"
+#include "cpu_clock.h"
 #include "exchange.h"
 #include "game_json.h"
 #include "json_api.h"
@@ -27,9 +30,12 @@ int material(const Board& b, Side side) {
     return sum;
 }
 
+constexpr size_t RECENT_KEPT = 8;
+
 struct Player {
     int difficulty;  // RANDOM_MOVER for the random mover
     Engine engine;
+    std::vector<GameState> recent;  // positions it moved from in this game, as the page keeps them
 };
 
 bool read_player(const std::string& text, int& out) {
@@ -44,6 +50,15 @@ std::optional<MoveCmd> engine_move(Player& p, const GameState& g, Side side, uin
                                    std::optional<uint64_t> seed) {
     Json request = search_request("computeMove", g, side, p.difficulty, ms);
     if (seed) request["seed"] = *seed;
+    Json recent = Json::array();
+    for (const GameState& earlier : p.recent) {
+        GameRecord r;
+        r.state = earlier;
+        recent.push_back(state_to_json(r));
+    }
+    request["recentPositions"] = recent;
+    p.recent.push_back(g);
+    if (p.recent.size() > RECENT_KEPT) p.recent.erase(p.recent.begin());
     Json answer;
     std::string error;
     if (!parse_json(p.engine.compute_move(dump(request)), answer, error)) return std::nullopt;
@@ -54,12 +69,23 @@ std::optional<MoveCmd> engine_move(Player& p, const GameState& g, Side side, uin
 
 }  // namespace
 
+// a's share of the decided games with its Wilson score interval at 95 %:
+// honest at the small counts a ladder step plays, and never outside 0..1.
+Share decided_share(int a_wins, int b_wins) {
+    const double n = a_wins + b_wins;
+    if (n <= 0) return {0, 0, 1};
+    const double z = 1.959964, p = a_wins / n, z2n = z * z / n;
+    const double centre = (p + z2n / 2) / (1 + z2n);
+    const double half = z * std::sqrt(p * (1 - p) / n + z2n / (4 * n)) / (1 + z2n);
+    return {p, std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
 int run_match(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> options;
     int a_level = -1, b_level = -1;
-    uint64_t games = 0, ms = 0, seed_value = 0, opening = 0;
+    uint64_t games = 0, ms = 0, b_ms = 0, seed_value = 0, opening = 0;
     bool seeded = false,
-         ok = read_options(args, {"a", "b", "games", "ms", "seed", "log", "no-playout", "opening"},
+         ok = read_options(args, {"a", "b", "games", "ms", "b-ms", "seed", "log", "no-playout", "opening"},
                            options);
     bool have_games = false, have_ms = false;
     std::FILE* log = nullptr;
@@ -69,6 +95,7 @@ int run_match(const std::vector<std::string>& args) {
         if (k == "b") ok = ok && read_player(v, b_level);
         if (k == "games") ok = ok && (have_games = read_count(v, games));
         if (k == "ms") ok = ok && (have_ms = read_count(v, ms));
+        if (k == "b-ms") ok = ok && read_count(v, b_ms);
         if (k == "seed") ok = ok && (seeded = read_count(v, seed_value));
         if (k == "opening") ok = ok && read_count(v, opening);
         if (k == "no-playout") {
@@ -84,26 +111,32 @@ int run_match(const std::vector<std::string>& args) {
         std::fprintf(stderr,
                      "usage: zorvan-engine match --a DIFF --b DIFF --games N --ms MS [--seed S]\n"
                      "                           [--log FILE] [--no-playout a|b|both]\n"
-                     "                           [--opening PLIES]\n"
+                     "                           [--opening PLIES] [--b-ms MS]\n"
                      "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n"
                      "       FILE receives every move and each game's last position\n"
                      "       --no-playout: that player's Expert searches by alpha-beta only\n"
-                     "       --opening: random first plies, the same for both games of a pair\n");
+                     "       --opening: random first plies, the same for both games of a pair\n"
+                     "       --b-ms: b's think time when it differs from a's\n");
         return 2;
     }
 
-    Player a{a_level, Engine()}, b{b_level, Engine()};
+    // Think times are processor time, so a busy machine changes nothing.
+    static const CpuClock clock;
+    Player a{a_level, Engine(clock), {}}, b{b_level, Engine(clock), {}};
     a.engine.set_playout(no_playout != "a" && no_playout != "both");
     b.engine.set_playout(no_playout != "b" && no_playout != "both");
     const uint64_t base_seed = seeded ? seed_value : std::random_device()();
     std::mt19937_64 random_mover(base_seed);
     int a_wins = 0, b_wins = 0, unfinished = 0, a_ahead = 0, b_ahead = 0;
+    uint64_t total_plies = 0;
     for (uint64_t game = 0; game < games; ++game) {
         // Games 2k and 2k + 1 open alike, with the colours swapped.
         std::mt19937_64 opening_moves(base_seed * 7919 + game / 2);
         // a has player1 in even games; player1 always moves first.
         Player* by_side[2] = {game % 2 == 0 ? &a : &b, game % 2 == 0 ? &b : &a};
         GameState g(standard_setup(Side::Player1));
+        a.recent.clear();
+        b.recent.clear();
         std::optional<Side> winner;
         int ply = 0;
         const char* end = "ply cap";
@@ -123,7 +156,7 @@ int run_match(const std::vector<std::string>& args) {
             } else {
                 std::optional<uint64_t> seed;
                 if (seeded) seed = seed_value * 1000003 + game * 1000 + static_cast<uint64_t>(ply);
-                m = engine_move(p, g, side, ms, seed);
+                m = engine_move(p, g, side, &p == &b && b_ms ? b_ms : ms, seed);
             }
             bool is_legal = false;
             for (const MoveCmd& l : legal) is_legal = is_legal || (m && l == *m);
@@ -145,6 +178,7 @@ int run_match(const std::vector<std::string>& args) {
                 break;
             }
         }
+        total_plies += static_cast<uint64_t>(ply);
         const char* who = "nobody";
         // a's material lead when the game ends unfinished.
         const Side a_side = game % 2 == 0 ? Side::Player1 : Side::Player2;
@@ -174,6 +208,10 @@ int run_match(const std::vector<std::string>& args) {
     }
     std::printf("unfinished games ahead on material: a %d b %d\n", a_ahead, b_ahead);
     std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
+    const Share share = decided_share(a_wins, b_wins);
+    std::printf("decided %d: a %.1f%% (95%% CI %.1f-%.1f%%), unfinished %d, average length %.1f plies\n",
+                a_wins + b_wins, 100 * share.rate, 100 * share.low, 100 * share.high, unfinished,
+                games ? static_cast<double>(total_plies) / static_cast<double>(games) : 0.0);
     if (log) std::fclose(log);
     return 0;
 }

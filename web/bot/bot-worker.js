@@ -6,6 +6,7 @@
 // fresh one built for the next request, never reused. "stopPonder" is
 // accepted and ignored: the engine does not think on the human's time.
 const BOOK_FILE = 'zorvan-opening-book.json'; // beside this script
+const RECENT_KEPT = 8; // the engine reads at most 16
 
 let engineScriptLoaded = false;
 let engine = null; // the ready instance
@@ -68,7 +69,7 @@ function budget(ms) {
 }
 
 function engineRequest(msg) {
-  return {
+  const request = {
     type: 'computeMove',
     gameState: msg.gameState,
     botRole: msg.botRole,
@@ -77,6 +78,9 @@ function engineRequest(msg) {
     humanMove: msg.humanMove || null,
     timeLimitMs: budget(msg.timeLimitMs),
   };
+  // boards ADA moved from lately, so that it never shuffles back to them
+  if (Array.isArray(msg.recentPositions)) request.recentPositions = msg.recentPositions.slice(-RECENT_KEPT);
+  return request;
 }
 
 // The engine's move for the request, or null on any failure.

@@ -51,6 +51,25 @@ test('the request carries a copy of the game, the roles, the level and the human
   assert.equal(m.gameState.turn, 'player2');
 });
 
+test('each request names the positions ADA moved from earlier in the game, a new game none', () => {
+  G.startBotMatch({ level: 3, reply: answerAfter(40, () => QUIET) });
+  G.humanMovesThenAdaArms('r3-s8', 'r2-s8');
+  tick(2000);
+  assert.equal(S.getState().turn, 'player1', 'ADA has moved');
+  assert.deepEqual(requests[0].message.recentPositions, []);
+  G.humanMovesThenAdaArms('r2-s8', 'r1-s8');
+  tick(2000);
+  const second = requests[requests.length - 1].message;
+  assert.equal(second.recentPositions.length, 1);
+  assert.deepEqual(second.recentPositions[0].pieces, requests[0].message.gameState.pieces);
+  G.endBotMatch();
+
+  G.startBotMatch({ level: 3, reply: answerAfter(40, () => QUIET) });
+  G.humanMovesThenAdaArms('r3-s8', 'r2-s8');
+  tick(2000);
+  assert.deepEqual(requests[requests.length - 1].message.recentPositions, [], 'a new game starts afresh');
+});
+
 test('a legal answer is committed through the queue and the hard cap is disarmed', () => {
   G.startBotMatch({ level: 3, reply: answerAfter(40, () => QUIET) });
   const armedAt = G.humanMovesThenAdaArms();

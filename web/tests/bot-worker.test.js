@@ -74,6 +74,16 @@ test('a computeMove is answered with the engine\'s move and the same request id'
   });
 });
 
+test('the positions ADA moved from reach the engine, the last eight of them', async () => {
+  const boards = Array.from({ length: 10 }, (_, i) => ({ turn: 'player2', pieces: { ['r5-s' + i]: { type: 'bear' } } }));
+  const w = startWorker();
+  await w.send(request({ recentPositions: boards }));
+  assert.deepEqual(w.calls.requests[0].recentPositions, boards.slice(2));
+  const none = startWorker();
+  await none.send(request({ recentPositions: 'r5-s1' }));
+  assert.equal('recentPositions' in none.calls.requests[0], false, 'anything but a list is left out');
+});
+
 test('the budget reaches the engine as it reads it: 0 is the level\'s default, absent is null', async () => {
   const rows = [[1200, 1200], [0, 0], [undefined, null], [null, null], [-5, null], ['900', null], [12.6, 13]];
   for (const [given, sent] of rows) {

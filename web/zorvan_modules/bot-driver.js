@@ -310,6 +310,18 @@
     later(() => askEngine(game, deadline), pause);
   }
 
+  // The positions ADA moved from in this game, newest last: the engine
+  // avoids moves that let the board go back to one of them. A retry for the
+  // same position adds nothing.
+  const RECENT_KEPT = 8;
+  let recent = { game: null, texts: [] };
+  function recentPositions(game, text) {
+    if (recent.game !== game) recent = { game, texts: [] };
+    const earlier = recent.texts.filter((t) => t !== text);
+    if (recent.texts[recent.texts.length - 1] !== text) recent.texts = earlier.concat(text).slice(-RECENT_KEPT);
+    return earlier.map((t) => JSON.parse(t));
+  }
+
   function askEngine(game, deadline) {
     if (!liveBotTurn() || state() !== game) {
       cancelStuckTimer();
@@ -330,9 +342,10 @@
     stats.requests += 1;
     log('asking for a move, request ' + requestId + ', budget ' + timeLimitMs + ' ms');
     try {
+      const text = JSON.stringify(game);
       worker.postMessage({
-        type: 'computeMove', gameState: JSON.parse(JSON.stringify(game)), botRole: botSide(),
-        difficulty, requestId, humanMove: lastHumanMove, timeLimitMs,
+        type: 'computeMove', gameState: JSON.parse(text), botRole: botSide(),
+        difficulty, requestId, humanMove: lastHumanMove, timeLimitMs, recentPositions: recentPositions(game, text),
       });
     } catch (err) {
       warn('posting to the bot worker failed: ' + (err && err.message));

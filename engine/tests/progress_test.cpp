@@ -1,0 +1,187 @@
+// A side far ahead must go on to win: it closes on the enemy's carrier, its
+// guards count only against ships that could come, lopsided boards go to the
+// endgame solver, and it never shuffles back to a board it moved from.
+#include <gtest/gtest.h>
+
+#include "clocks.h"
+#include "evaluate.h"
+#include "fixtures.h"
+#include "game_json.h"
+#include "json_api.h"
+#include "movegen.h"
+#include "node_id.h"
+#include "outcome.h"
+#include "request_json.h"
+#include "root.h"
+
+namespace zorvan {
+namespace {
+
+using testing::board;
+using testing::TickClock;
+
+// The legal move of the side to move from one node to another.
+MoveCmd legal_move(const GameState& g, const std::string& from, const std::string& to) {
+    for (const MoveCmd& m : get_all_moves_for_player(g, g.to_move()))
+        if (sq_str(m.from) == from && sq_str(m.to) == to) return m;
+    ADD_FAILURE() << from << " to " << to << " is not legal";
+    return MoveCmd{};
+}
+
+// Player 1 is a Judge, a Cruiser and a Dragon up; player 2 has its carrier
+// on r5-s8 and one Bear. The Dragon stands far from or near the carrier.
+Board ahead_with_dragon_on(const char* dragon) {
+    return board({{"r5-s0", "J1mo"},
+                  {"r4-s1", "J1m"},
+                  {"r4-s15", "C1m"},
+                  {dragon, "D1m"},
+                  {"r5-s8", "J2mo"},
+                  {"r4-s9", "B2m"}});
+}
+
+TEST(Progress, TheSideClearlyAheadEarnsForClosingOnTheEnemyCarrier) {
+    const Board far = ahead_with_dragon_on("r5-s3"), near = ahead_with_dragon_on("r5-s6");
+    EXPECT_TRUE(clearly_ahead(far, Side::Player1));
+    EXPECT_FALSE(clearly_ahead(far, Side::Player2));
+    EXPECT_GT(press_bonus(near, Side::Player1), press_bonus(far, Side::Player1));
+    EXPECT_EQ(press_bonus(far, Side::Player2), 0);
+
+    // With even fleets nobody is pressed forward.
+    const Board even = board({{"r5-s0", "J1mo"}, {"r5-s6", "D1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "D2m"}});
+    EXPECT_FALSE(clearly_ahead(even, Side::Player1));
+    EXPECT_EQ(press_bonus(even, Side::Player1), 0);
+
+    // The enemy's Relicor already taken: the enemy's ships are the target.
+    const Board taken = board({{"r5-s0", "J1mox"}, {"r4-s1", "J1m"}, {"r4-s15", "C1m"},
+                               {"r5-s6", "D1m"}, {"r3-s8", "B2m"}});
+    const Board taken_far = board({{"r5-s0", "J1mox"}, {"r4-s1", "J1m"}, {"r4-s15", "C1m"},
+                                   {"r5-s2", "D1m"}, {"r3-s8", "B2m"}});
+    EXPECT_GT(press_bonus(taken, Side::Player1), press_bonus(taken_far, Side::Player1));
+}
+
+TEST(Progress, GuardsCountOnlyAgainstShipsThatCouldCome) {
+    // Player 2 is down to its carrier alone: a second guard earns nothing.
+    const auto relicor = [](const char* second_guard) {
+        const Board b = board({{"r5-s0", "J1mo"}, {"r5-s1", "B1m"}, {second_guard, "B1m"},
+                               {"r4-s4", "C1m"}, {"r5-s8", "J2mo"}});
+        return eval_components(GameState(b), Side::Player1).relicor;
+    };
+    EXPECT_EQ(relicor("r5-s15"), relicor("r3-s5"));
+}
+
+TEST(Progress, LopsidedBoardsGoToTheEndgameSolver) {
+    struct Case {
+        Board b;
+        bool solver;
+    };
+    const Case cases[] = {
+        {testing::six_piece_endgame(), false},  // six pieces, three a side
+        {board({{"r5-s0", "J1mo"}, {"r4-s1", "B1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}, {"r3-s3", "D1m"}}),
+         true},                                  // five pieces
+        {ahead_with_dragon_on("r5-s3"), true},   // six pieces, two of them player 2's
+        {board({{"r5-s0", "J1mo"}, {"r4-s1", "B1m"}, {"r4-s15", "C1m"}, {"r3-s3", "D1m"}, {"r3-s5", "A1m"},
+                {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}}),
+         true},  // seven pieces, five against two
+        {board({{"r5-s0", "J1mo"}, {"r4-s1", "B1m"}, {"r4-s15", "C1m"}, {"r3-s3", "D1m"},
+                {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}, {"r4-s7", "C2m"}}),
+         false},  // seven pieces, four against three
+        {board({{"r5-s0", "J1mo"}, {"r4-s1", "B1m"}, {"r4-s15", "C1m"}, {"r3-s3", "D1m"}, {"r3-s5", "A1m"},
+                {"r3-s13", "A1m"}, {"r2-s2", "B1m"}, {"r5-s8", "J2mo"}}),
+         false},  // eight pieces, even with one against seven
+    };
+    for (const Case& c : cases) EXPECT_EQ(endgame_board(c.b), c.solver) << c.b.piece_count();
+}
+
+// ADA five ships up against a lone carrier and a Bear plays it out to a win
+// within a few dozen moves, whatever the weaker side answers.
+TEST(Progress, FiveShipsUpWinsAgainstAnyDefence) {
+    const Board start = board({{"r5-s0", "J1mo"}, {"r4-s1", "J1m"}, {"r4-s15", "C1m"}, {"r3-s3", "D1m"},
+                               {"r3-s13", "A1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}});
+    for (uint64_t seed : {1u, 2u}) {
+        TickClock clock(5);
+        Engine e(clock);
+        std::mt19937_64 defence(seed);
+        GameState g(start);
+        std::optional<Side> winner;
+        for (int ply = 0; ply < 80 && !winner; ++ply) {
+            const Side side = g.to_move();
+            const std::vector<MoveCmd> legal = get_all_moves_for_player(g, side);
+            ASSERT_FALSE(legal.empty());
+            MoveCmd m = legal[defence() % legal.size()];
+            if (side == Side::Player1) {
+                GameRecord r;
+                r.state = g;
+                Json req = Json::object();
+                req["type"] = "computeMove";
+                req["gameState"] = state_to_json(r);
+                req["botRole"] = "player1";
+                req["difficulty"] = 2;
+                req["timeLimitMs"] = 300;
+                req["seed"] = seed;
+                Json answer;
+                std::string error;
+                ASSERT_TRUE(parse_json(e.compute_move(dump(req)), answer, error));
+                const Json& chosen = answer["moveResult"];
+                ASSERT_TRUE(chosen.is_object());
+                m = legal_move(g, chosen["from"], chosen["to"]);
+            }
+            g = apply(g, m);
+            winner = decided_winner(g.board);
+        }
+        EXPECT_EQ(winner, Side::Player1) << "seed " << seed;
+    }
+}
+
+TEST(Progress, NeverHandsTheEnemyABoardItMovedFromWhenNotBehind) {
+    // A: player 1 to move; its Cruiser steps out and the Bear answers; back
+    // at B the Cruiser stepping home would let the Bear step home to A.
+    const GameState a(ahead_with_dragon_on("r5-s3"));
+    const GameState after_out = apply(a, legal_move(a, "r4-s15", "r3-s15"));
+    const GameState b = apply(after_out, legal_move(after_out, "r4-s9", "r3-s9"));
+    const std::vector<MoveCmd> moves = get_all_moves_for_player(b, Side::Player1);
+    const std::vector<Board> recent = {a.board};
+
+    const std::vector<MoveCmd> kept = without_repeats(b, Side::Player1, moves, recent);
+    bool back_home_kept = false;
+    for (const MoveCmd& m : kept)
+        back_home_kept = back_home_kept || (sq_str(m.from) == "r3-s15" && sq_str(m.to) == "r4-s15");
+    EXPECT_FALSE(back_home_kept);
+    EXPECT_EQ(kept.size() + 1, moves.size());
+
+    // Nothing to compare against, or the bot behind on material: all kept.
+    EXPECT_EQ(without_repeats(b, Side::Player1, moves, {}).size(), moves.size());
+    const std::vector<MoveCmd> theirs = get_all_moves_for_player(after_out, Side::Player2);
+    EXPECT_EQ(without_repeats(after_out, Side::Player2, theirs, {b.board}).size(), theirs.size());
+}
+
+TEST(Progress, RecentPositionsAreReadFromTheRequest) {
+    GameRecord r;
+    r.state = GameState(ahead_with_dragon_on("r5-s3"));
+    const Json state = state_to_json(r);
+    const auto request = [&](const Json& recent) {
+        Json req = Json::object();
+        req["type"] = "computeMove";
+        req["gameState"] = state;
+        req["botRole"] = "player1";
+        req["difficulty"] = 2;
+        if (!recent.is_discarded()) req["recentPositions"] = recent;
+        return dump(req);
+    };
+    SearchRequest out;
+    std::string error;
+    ASSERT_TRUE(read_request(request(Json(Json::value_t::discarded)), out, error)) << error;
+    EXPECT_TRUE(out.recent.empty());
+    ASSERT_TRUE(read_request(request(Json::array({state, state})), out, error)) << error;
+    EXPECT_EQ(out.recent.size(), 2u);
+    ASSERT_TRUE(read_request(request(Json()), out, error)) << error;  // null: none
+
+    Json too_many = Json::array();
+    for (int i = 0; i < 17; ++i) too_many.push_back(state);
+    for (const Json& bad : {Json("r5-s1"), Json::array({Json(3)}), too_many}) {
+        EXPECT_FALSE(read_request(request(bad), out, error));
+        EXPECT_NE(error.find("recentPositions"), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace zorvan
