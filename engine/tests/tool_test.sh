@@ -27,8 +27,12 @@ case "$(line 5)" in '{"error":"legal_moves takes 2 arguments'*) ;; *) fail "line
 if "$tool" perft x >/dev/null 2>&1; then fail "perft x accepted"; fi
 bench=$("$tool" bench | tail -n 1)
 case "$bench" in "nodes "*" nps "*) ;; *) fail "bench: $bench" ;; esac
-match=$("$tool" match --a easy --b random --games 2 --ms 160 --seed 3 | tail -n 1)
-case "$match" in "a "*" b "*" unfinished "*) ;; *) fail "match: $match" ;; esac
+match=$("$tool" match --a easy --b random --games 2 --ms 160 --seed 3)
+case "$(printf '%s\n' "$match" | tail -n 2 | head -n 1)" in "a "*" b "*" unfinished "*) ;; *) fail "match: $match" ;; esac
+# the summary: decided games, a's share with its interval, unfinished games, the average length
+case "$(printf '%s\n' "$match" | tail -n 1)" in "decided "*": a "*"% (95% CI "*"%), unfinished "*", average length "*" plies") ;;
+  *) fail "match summary: $match" ;; esac
+if "$tool" match --a easy --b random --games 2 --ms 160 --b-ms x >/dev/null 2>&1; then fail "--b-ms x accepted"; fi
 if "$tool" match --a easy --games 2 --ms 100 >/dev/null 2>&1; then fail "match without --b accepted"; fi
 if "$tool" match --a easy --b hard --games 2 --ms 100 >/dev/null 2>&1; then fail "match --b hard accepted"; fi
 if "$tool" match --a expert --b expert --no-playout c --games 1 --ms 160 >/dev/null 2>&1; then fail "--no-playout c accepted"; fi
