@@ -52,6 +52,11 @@ test('a bot game reloaded after 10 moves is offered back and goes on from the sa
     }, 2 * human + 1, { timeout: 30000, polling: 20 });
     assert.equal(await playHumanMove(page, rand), true);
   }
+  // the last move lands once its animation has run, and is kept at once
+  await page.waitForFunction(() => {
+    const kept = JSON.parse(localStorage.getItem('zorvanSavedGame') || 'null');
+    return globalThis.ZorvanState.getState().moveLog.length === 10 && kept && kept.moves.length === 10;
+  }, null, { timeout: 30000, polling: 20 });
   const before = await positionOf(page);
   assert.equal(before.moves, 10);
   assert.equal(before.turn, 'player2');
