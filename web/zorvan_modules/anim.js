@@ -21,6 +21,7 @@
   let clock = defaultClock();
   let generation = 0;
   let current = null;
+  let passing = 0; // the generation of a pass cinematic still playing
   let completeCallbacks = [];
   let linger = null; // a terminal move's triangle stack, fading after its landing
   let lingerFrame = null;
@@ -233,7 +234,12 @@
   function animateRelicorPass(from, to, which, flagsBefore, atEnd, atStart) {
     if (current) finish(current);
     const gen = ++generation;
-    Pass.play(from, to, which, flagsBefore, atEnd, atStart, {
+    passing = gen;
+    const ended = () => {
+      if (passing === gen) passing = 0;
+      if (typeof atEnd === 'function') atEnd();
+    };
+    Pass.play(from, to, which, flagsBefore, ended, atStart, {
       clock, isCurrent: () => gen === generation, movementOn: movementOn(),
     });
   }
@@ -308,7 +314,7 @@
     // the ship's sampled places of the current (or last) move, for tests
     debugPositions: () => samples.map((s) => ({ ...s })),
     get animating() {
-      return !!current && current.active;
+      return (!!current && current.active) || passing !== 0;
     },
     get anim() {
       return current;

@@ -69,9 +69,10 @@
 
   function pathSampler(path) {
     const r = renderer();
-    const m = r && r.metrics ? r.metrics() : null;
-    const steps = r ? r.pathSegments(path) : [];
-    const lens = steps.map((s) => (s.type === 'arc' ? m.RR[s.ring] * Math.abs(s.end - s.start) : Math.hypot(s.x1 - s.x0, s.y1 - s.y0)));
+    const bm = B.getBoardMetrics();
+    const m = { CX: bm.cx, CY: bm.cy, RR: bm.radius };
+    const steps = r && typeof r.pathSegments === 'function' ? r.pathSegments(path) : [];
+    const lens = steps.map((s) => (s.type === 'arc' ? (m.RR[s.ring] || 0) * Math.abs(s.end - s.start) : Math.hypot(s.x1 - s.x0, s.y1 - s.y0)));
     const total = lens.reduce((a, b) => a + b, 0);
     const fallback = B.nodePos(path[0]) || { x: 0, y: 0 };
     return (u) => {

@@ -24,6 +24,7 @@
   let lastBox = null; // what the shatter painted last frame, in overlay pixels
   let shaking = false;
   let random = Math.random;
+  let timers = { setTimeout: (fn, ms) => setTimeout(fn, ms) };
 
   const nowMs = () => (root.performance && root.performance.now ? root.performance.now() : Date.now());
   const doc = () => root.document || null;
@@ -230,7 +231,7 @@
     const now = Number.isFinite(o.now) ? o.now : nowMs();
     const carrier = isCarrier(victim);
     const side = victim.player === 'player2' ? 'player2' : 'player1';
-    const later = (fn, ms) => (root.setTimeout ? root.setTimeout(fn, ms) : fn());
+    const later = (fn, ms) => timers.setTimeout(fn, ms);
     if (!o.silent) {
       playCue('explosion');
       if (carrier) later(() => playCue('relicorPickup'), PICKUP_AFTER_MS);
@@ -282,6 +283,10 @@
     blasts: () => blasts,
     setRandom: (fn) => {
       random = typeof fn === 'function' ? fn : Math.random;
+    },
+    // tests run the delayed cues and bursts themselves
+    useTimers: (t) => {
+      timers = t && typeof t.setTimeout === 'function' ? t : { setTimeout: (fn, ms) => setTimeout(fn, ms) };
     },
   };
   root.ZorvanExplosions = ZorvanExplosions;
