@@ -218,7 +218,8 @@
     if (!(a > 0) || !(blast.params.shockMult > 0)) return;
     const tier = blast.tier;
     const radius = progress * blast.W * blast.params.shockMult;
-    const width = (4 + 10 * (1 - progress)) * (tier >= 3 ? 2.5 : tier === 2 ? 1.8 : 1.2) * 0.5;
+    // drawn as fine neon lines: a fifth of the classic blast's band
+    const width = (4 + 10 * (1 - progress)) * (tier >= 3 ? 2.5 : tier === 2 ? 1.8 : 1.2) * 0.2;
     const hue = tier === 5 ? '255,215,0' : '255,200,100';
     ctx.globalAlpha = 1;
     ring(ctx, blast.x, blast.y, radius, width, 'rgba(' + hue + ',' + a + ')');
@@ -236,8 +237,10 @@
     const radius = (20 + 40 * (1 - g)) * p.glowScale;
     const hue = blast.tier === 5 ? '255,215,80' : blast.tier >= 3 ? '255,120,40' : '255,230,200';
     const grad = ctx.createRadialGradient(blast.x, blast.y, 0, blast.x, blast.y, radius);
-    grad.addColorStop(0, 'rgba(' + hue + ',1)');
-    grad.addColorStop(0.4, 'rgba(' + hue + ',0.35)');
+    // a soft light, strongest at the heart, so the ships and strokes read through it
+    grad.addColorStop(0, 'rgba(' + hue + ',0.8)');
+    grad.addColorStop(0.25, 'rgba(' + hue + ',0.3)');
+    grad.addColorStop(0.6, 'rgba(' + hue + ',0.08)');
     grad.addColorStop(1, 'rgba(' + hue + ',0)');
     ctx.globalAlpha = (1 - g * g) * 0.7;
     ctx.fillStyle = grad;
@@ -246,7 +249,7 @@
     ctx.fill();
     if (blast.tier >= 3) {
       const pulse = 0.5 + 0.5 * Math.sin(now * 0.02);
-      ctx.globalAlpha = (1 - g) * 0.5 * pulse;
+      ctx.globalAlpha = (1 - g) * 0.3 * pulse;
       ctx.beginPath();
       ctx.arc(blast.x, blast.y, radius * 0.3, 0, Math.PI * 2);
       ctx.fill();

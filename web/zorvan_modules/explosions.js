@@ -129,8 +129,6 @@
     clearOverlay(null);
     lastBox = null;
     setShake(null);
-    const r = root.ZorvanRenderer;
-    if (r && typeof r.releaseFxBloom === 'function' && !root._animating) r.releaseFxBloom();
   }
 
   function ensureLoop() {
@@ -154,8 +152,6 @@
     blasts = blasts.filter((b) => now - b.start < Math.min(b.params.duration, Blast.MAX_LIFE_MS));
     if (!running() || !ensureOverlay()) return;
     const g = measure(now);
-    const bloom = root.ZorvanBloom;
-    const glowOn = root._zorvanGlowEnabled !== false;
     if (blasts.length || !lastBox) clearOverlay(null);
     else clearOverlay(lastBox);
     const k = g.dpr * g.scale;
@@ -177,17 +173,17 @@
     const vs = shatter();
     lastBox = null;
     if (vs && vs.isActive()) {
+      // the strokes carry their own soft halo: a blur of the whole overlay
+      // each frame costs more than the rest of the effect together
+      if (typeof vs.setHalo === 'function') vs.setHalo(root._zorvanGlowEnabled !== false);
       vs.tick(octx, now);
       const bx = vs.getBounds();
       if (bx) {
-        const reach = bloom && typeof bloom.regionReach === 'function' ? bloom.regionReach(g.areaW, glowOn) : 0;
-        const x = Math.floor((bx.x - reach) * k + g.offX * g.dpr) - 1;
-        const y = Math.floor((bx.y - reach) * k + g.offY * g.dpr) - 1;
-        lastBox = { x, y, w: Math.ceil((bx.w + 2 * reach) * k) + 3, h: Math.ceil((bx.h + 2 * reach) * k) + 3 };
+        const x = Math.floor(bx.x * k + g.offX * g.dpr) - 1;
+        const y = Math.floor(bx.y * k + g.offY * g.dpr) - 1;
+        lastBox = { x, y, w: Math.ceil(bx.w * k) + 3, h: Math.ceil(bx.h * k) + 3 };
       }
     }
-    const r = root.ZorvanRenderer;
-    if (r && typeof r.applyFxBloom === 'function') r.applyFxBloom(overlay);
   }
 
   // ---- starting ----

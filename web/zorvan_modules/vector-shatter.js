@@ -41,6 +41,11 @@
   const cache = new Map(); // drawing text -> segments
   let explosions = [];
   let bounds = null;
+  // A soft wide stroke under each line: the neon glow, far cheaper than a
+  // blur of the whole overlay on a machine without a graphics card.
+  let halo = false;
+  const HALO_WIDTH = 3.2;
+  const HALO_ALPHA = 0.22;
 
   const isObj = (v) => !!v && typeof v === 'object' && !Array.isArray(v);
 
@@ -191,11 +196,24 @@
     }
   }
 
+  // Strokes the built path, its halo first.
+  function strokeLit(ctx, width, alpha) {
+    if (halo) {
+      ctx.globalAlpha = alpha * HALO_ALPHA;
+      ctx.lineWidth = width * HALO_WIDTH;
+      ctx.stroke();
+    }
+    ctx.globalAlpha = alpha;
+    ctx.lineWidth = width;
+    ctx.stroke();
+  }
+
+  const padOf = (width) => (halo ? (width * HALO_WIDTH) / 2 + 1 : width);
+
   function drawBurst(ctx, b, colour, alpha) {
     const cfg = b.cfg;
-    ctx.globalAlpha = alpha;
+    const pad = padOf(cfg.lineWidth);
     ctx.strokeStyle = colour;
-    ctx.lineWidth = cfg.lineWidth;
     ctx.beginPath();
     for (const s of b.strokes) {
       const c = Math.cos(s.angle);
@@ -206,10 +224,10 @@
       const y1 = b.y + n * s.outer;
       ctx.moveTo(x0, y0);
       ctx.lineTo(x1, y1);
-      grow(x0, y0, cfg.lineWidth);
-      grow(x1, y1, cfg.lineWidth);
+      grow(x0, y0, pad);
+      grow(x1, y1, pad);
     }
-    ctx.stroke();
+    strokeLit(ctx, cfg.lineWidth, alpha);
   }
 
   function advanceShatter(sh, dt) {
@@ -253,19 +271,17 @@
         ctx.stroke();
       }
     }
-    ctx.globalAlpha = alpha;
     const uniform = sh.frags.every((f) => f.width === sh.frags[0].width);
     if (uniform) {
-      ctx.lineWidth = sh.frags.length ? sh.frags[0].width : cfg.lineWidth;
+      const width = sh.frags.length ? sh.frags[0].width : cfg.lineWidth;
       ctx.beginPath();
-      for (const f of sh.frags) fragmentPath(ctx, f.x, f.y, f.angle, f.half, f.width);
-      ctx.stroke();
+      for (const f of sh.frags) fragmentPath(ctx, f.x, f.y, f.angle, f.half, padOf(width));
+      strokeLit(ctx, width, alpha);
     } else {
       for (const f of sh.frags) {
-        ctx.lineWidth = f.width;
         ctx.beginPath();
-        fragmentPath(ctx, f.x, f.y, f.angle, f.half, f.width);
-        ctx.stroke();
+        fragmentPath(ctx, f.x, f.y, f.angle, f.half, padOf(f.width));
+        strokeLit(ctx, f.width, alpha);
       }
     }
   }
@@ -318,6 +334,9 @@
     getDefaults: () => ({ starburst: { ...STARBURST_DEFAULTS }, shatter: { ...SHATTER_DEFAULTS } }),
     getFadeCurves: () => Object.keys(FADE_CURVES),
     fadeAlpha: alphaOf,
+    setHalo: (on) => {
+      halo = !!on;
+    },
     integrate,
     reset: () => {
       explosions = [];
