@@ -87,6 +87,10 @@
         else ctx.lineTo(q.x, q.y);
       }
       ctx.stroke();
+      // a hot core along the beam, so it reads as light rather than paint
+      ctx.strokeStyle = 'rgb(190,225,255)';
+      ctx.lineWidth = Math.max(1, c / 6);
+      ctx.stroke();
       ctx.restore();
       if (p >= BEATS.fly) ringsAt(o.toPos, 0.1 + 0.9 * b);
     }
