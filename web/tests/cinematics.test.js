@@ -164,6 +164,10 @@ test('a Cannon\'s capture plays its fixed length and lands once; with movement o
     const start = clock.now();
     let landings = 0;
     let landedAt = null;
+    let struckAt = null;
+    const off = R.ZorvanEvents.on('captureStruck', (d) => {
+      if (d.atNode === 'r5-s4' && d.capturedPiece.type === 'dragon') struckAt = clock.now();
+    });
     Anim.animateMove('r1-s4', 'r5-s4', () => {
       landings++;
       landedAt = clock.now();
@@ -171,6 +175,10 @@ test('a Cannon\'s capture plays its fixed length and lands once; with movement o
     for (let i = 0; i < 200 && landedAt === null; i++) clock.advance(16);
     assert.equal(landings, 1);
     assert.ok(landedAt - start >= landsAfter && landedAt - start < landsAfter + 17, `movement ${movement}: ${landedAt - start} ms`);
+    off();
+    // the hit is announced as the Cannon arrives, before the landing; an instant move has no hit of its own
+    if (movement) assert.ok(struckAt - start >= 0.82 * 2000 && struckAt - start < 0.82 * 2000 + 17, `struck at ${struckAt - start} ms`);
+    else assert.equal(struckAt, null);
     assert.equal(globalThis._animating, false);
   }
   globalThis._zorvanMovementEnabled = true;

@@ -167,6 +167,9 @@
     if (c.impacted) return;
     c.impacted = true;
     if (!move.victim) return;
+    // the blast is heard at the hit, not at the landing a moment later
+    const Events = root.ZorvanEvents;
+    if (Events) Events.emit('captureStruck', { atNode: move.to, capturedPiece: { ...move.victim } });
     const fx = root.ZorvanExplosions;
     if (explosionsOn() && fx) fx.startCaptureEffects({ victim: move.victim, node: move.to, silent: true });
   }
@@ -314,10 +317,12 @@
 
   // One frame at progress p (0..1 of the cinematic's length).
   function paint(rec, p) {
-    const r = renderer();
-    if (!r || typeof r.drawAnimFrame !== 'function') return;
     const c = rec.cine;
     const move = rec.move;
+    // the hit keeps its time even when nothing is drawn (a hidden board)
+    if (p >= c.impactAt) impact(c, move);
+    const r = renderer();
+    if (!r || typeof r.drawAnimFrame !== 'function') return;
     r.drawAnimFrame({
       hide: [move.from, move.to],
       painter: (ctx, m) => (c.kind === 'bubblewarp' ? bubbleWarp(ctx, m, c, move, p) : attack(ctx, m, c, move, p)),
