@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all deps build native wasm sfx theme test test-cpp test-node test-server test-browser lint format \
-        play server serve bench bench-frames bench-idle bench-server bench-games bench-think bench-analysis ladder fuzz clean
+        play server serve bench bench-frames bench-fx bench-idle bench-server bench-games bench-think bench-analysis ladder fuzz clean
 
 all: build
 
@@ -139,6 +139,11 @@ clean:
 # Frame times of a capture animation at 1280x800 in headless Chromium (p50/p95)
 bench-frames: deps
 	node scripts/bench/capture-frames.js
+
+# Frame times at 1280x800 in headless Chromium during the game start and
+# captures with their explosion and shatter (p50/p95, and where the time goes)
+bench-fx: deps
+	node scripts/bench/fx-frames.js
 
 # The desktop program's CPU with an idle board under Xvfb over 20 s (p50/p95)
 bench-idle: native

@@ -317,6 +317,12 @@ test('bus: a landed capture explodes, and the Relicor pickup follows 300 ms late
   assert.deepEqual(timers.pending.map((p) => p.ms), [300]);
   timers.runAll();
   assert.deepEqual(sfx.calls, ['explosion', 'explosion', 'relicorPickup']);
+  // a cinematic's hit sounds at once, and its landing is not heard twice
+  sfx.calls.length = 0;
+  Events.emit('captureStruck', { atNode: 'r2-s5', capturedPiece: { type: 'cruiser' } });
+  Events.emit('captureLanded', { atNode: 'r2-s5', capturedPiece: { type: 'cruiser' } });
+  Events.emit('captureLanded', { atNode: 'r2-s6', capturedPiece: { type: 'bear' } });
+  assert.deepEqual(sfx.calls, ['explosion', 'explosion']);
 });
 
 test('bus: the player\'s-turn call waits for the last sound plus 350 ms and only for a side at this device', (t) => {

@@ -11,6 +11,8 @@
   const Draw = root.ZorvanAnimDraw || require('./anim-draw.js');
   const PieceDraw = root.ZorvanPieceDraw || require('./renderer-pieces.js');
   const Art = root.ZorvanPieceArt || require('./piece-art.js');
+  const Cine = root.ZorvanMoveCinematics || require('./cinematics-move.js');
+  const Pass = root.ZorvanPassCinematic || require('./cinematics-pass.js');
   const { CENTER } = B;
 
   const BURST_MS = 650; // the captured ship's burst after a landing
@@ -19,6 +21,7 @@
   let clock = defaultClock();
   let generation = 0;
   let current = null;
+  let passing = 0; // the generation of a pass cinematic still playing
   let completeCallbacks = [];
   let linger = null; // a terminal move's triangle stack, fading after its landing
   let lingerFrame = null;
@@ -88,8 +91,14 @@
     const rec = {
       gen: ++generation, move, onLanding: landing, landed: false, active: true, explosion: null,
       duration: Motion.moveDuration(path.length, move.cfgDurationMs, movementOn()), startAt: clock.now(),
-      frameId: null, lastPose: null,
+      frameId: null, lastPose: null, cine: null,
     };
+    // a Cannon's capture, a launch from the hub and a Star's move play as cinematics
+    const kind = movementOn() ? Cine.kindFor(move) : null;
+    if (kind) {
+      rec.cine = Cine.prepare(kind, move, s.pieces, rec.duration);
+      rec.duration = rec.cine.duration;
+    }
     current = rec;
     samples = [];
     publish(rec);
@@ -119,8 +128,16 @@
     }
   }
 
+  // The victim's shrink under the move, and the capture's explosion over the board.
   function startBurst(rec, at) {
-    rec.explosion = { start: at, durationMs: BURST_MS, progress: 0 };
+    const fx = root.ZorvanExplosions;
+    rec.explosion = { start: at, durationMs: BURST_MS, progress: 0, external: !!fx };
+    if (!fx) return;
+    try {
+      fx.startCaptureEffects({ victim: rec.move.victim, node: rec.move.to, silent: true });
+    } catch (err) {
+      console.error('[ZorvanAnim] capture effects failed', err);
+    }
   }
 
   function step(rec) {
@@ -128,6 +145,12 @@
     const elapsed = now - rec.startAt;
     const p = Math.min(1, Math.max(0, elapsed / rec.duration));
     const t = Motion.ease(p);
+    if (rec.cine) {
+      Cine.paint(rec, p);
+      if (p >= 1) land(rec, now);
+      if (rec.active) schedule(rec);
+      return;
+    }
     if (rec.move.blinkCapture && t >= 0.5 && !rec.explosion && explosionsOn()) startBurst(rec, now);
     if (!rec.landed) {
       const pose = Motion.poseAt(rec.move, t);
@@ -147,7 +170,8 @@
 
   function land(rec, now) {
     const move = rec.move;
-    if (move.victim && !rec.explosion && explosionsOn()) startBurst(rec, now);
+    if (move.victim && !rec.explosion && !rec.cine && explosionsOn()) startBurst(rec, now);
+    if (rec.cine) Cine.end(rec, true);
     if (!rec.landed) {
       rec.landed = true;
       root._animating = false;
@@ -156,7 +180,7 @@
       if (move.mode === 'terminal') linger = { move, landedAt: now, duration: rec.duration };
       rec.onLanding();
     }
-    if (!move.victim || !rec.explosion) finish(rec);
+    if (!move.victim || !rec.explosion || rec.cine) finish(rec);
   }
 
   // Ends an animation at once: the landing runs if it has not, then the
@@ -168,6 +192,7 @@
     rec.frameId = null;
     if (current === rec) current = null;
     root._animating = false;
+    if (rec.cine) Cine.end(rec, false);
     if (!rec.landed) {
       rec.landed = true;
       root._animStateApplied = true;
@@ -205,6 +230,20 @@
     generation++;
   }
 
+  // A Relicor pass: its own cinematic, one animation like any move.
+  function animateRelicorPass(from, to, which, flagsBefore, atEnd, atStart) {
+    if (current) finish(current);
+    const gen = ++generation;
+    passing = gen;
+    const ended = () => {
+      if (passing === gen) passing = 0;
+      if (typeof atEnd === 'function') atEnd();
+    };
+    Pass.play(from, to, which, flagsBefore, ended, atStart, {
+      clock, isCurrent: () => gen === generation, movementOn: movementOn(),
+    });
+  }
+
   function onMoveComplete(fn) {
     if (typeof fn !== 'function') return;
     if (!current) {
@@ -233,7 +272,7 @@
         if (move.victim) Draw.victim(ctx, move, rec.explosion, now);
         if (pose) Draw.ship(ctx, m, move, pose, t, now);
         else Draw.landedShip(ctx, move);
-        if (rec.explosion) Draw.burst(ctx, move, rec.explosion, now);
+        if (rec.explosion && !rec.explosion.external) Draw.burst(ctx, move, rec.explosion, now);
       },
     });
   }
@@ -271,11 +310,11 @@
   }
 
   const api = {
-    animateMove, finishAnimation, finishAll, onMoveComplete, fxSectorOf, useClock, paintBoardExtras, resetGame,
+    animateMove, animateRelicorPass, finishAnimation, finishAll, onMoveComplete, fxSectorOf, useClock, paintBoardExtras, resetGame,
     // the ship's sampled places of the current (or last) move, for tests
     debugPositions: () => samples.map((s) => ({ ...s })),
     get animating() {
-      return !!current && current.active;
+      return (!!current && current.active) || passing !== 0;
     },
     get anim() {
       return current;

@@ -5,7 +5,8 @@
 //
 // Besides the game's own events (moveStart, capture, relicorPassed,
 // turnChange, gameOver, pieceSelected, pieceDeselected, board-resized), the
-// page announces: actionCommitted, captureLanded, startFlourishEnded,
+// page announces: actionCommitted, captureLanded, captureStruck {atNode,
+// capturedPiece} (a cinematic's hit, before its landing), startFlourishEnded,
 // starterAnnounced {starter}, winShown, surrenderChosen (sound listens);
 // nodePointed {node} (board input -> node readout); endSequenceStart
 // {winner, reason, extend(ms | promise)} where end effects may lengthen the

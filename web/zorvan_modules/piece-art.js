@@ -364,9 +364,11 @@
     try {
       const res = await fetch(file);
       if (!res.ok) throw new Error('HTTP ' + res.status);
-      const drawing = prepareDrawing(await res.text(), strokeWidthFor(key));
+      const text = await res.text();
+      const drawing = prepareDrawing(text, strokeWidthFor(key));
       if (generation !== loadGeneration) return;
-      const art = { key, viewBox: drawing.viewBox, sw: drawing.sw, path: null, bitmaps: null };
+      // the text is kept for the shatter, which cuts a destroyed ship's own strokes
+      const art = { key, viewBox: drawing.viewBox, sw: drawing.sw, path: null, bitmaps: null, svgText: text };
       try {
         art.path = buildPath(drawing.items);
       } catch (err) {
@@ -392,6 +394,7 @@
   const presetNamesDrawing = (key) => typeof keyEntry(key).svgFile === 'string';
 
   const getArt = (key) => prepared.get(key) || null;
+  const svgTextOf = (key) => (prepared.get(key) ? prepared.get(key).svgText : null);
 
   // Strokes prepared art into a box of diameter d centred on the origin.
   function drawArt(ctx, art, side, d, alpha) {
@@ -421,7 +424,7 @@
     SHIP_KEYS, ART_KEYS, KEY_DEFAULTS, BASE_PLAYER_COLOURS,
     parseXml, parseTransform, multiply, prepareDrawing, recolouredSvgText,
     setPieceConfig, keyField, applyPlayerColoursFromConfigs, playerColour, artColour,
-    strokeWidthFor, svgFileFor, loadAllSVGs, getArt, drawArt, presetNamesDrawing,
+    strokeWidthFor, svgFileFor, loadAllSVGs, getArt, svgTextOf, drawArt, presetNamesDrawing,
     pieceSizeMult: () => globalCfg.pieceSizeMult,
     globalConfig: () => ({ ...globalCfg }),
     pieceConfig: () => pieceConfig,

@@ -9,8 +9,6 @@
   const Art = root.ZorvanPieceArt || require('./piece-art.js');
   const { CENTER } = B;
 
-  const FALLBACK_FILL = { player1: '#11AA00', player2: '#1A4FBB' };
-  const FALLBACK_EDGE = { player1: 'rgba(57,255,20,0.85)', player2: 'rgba(59,139,255,0.85)' };
   const HUB_ARRIVAL_GAP_MS = 120;
   const SPIN_EASE_SEC = 0.6;
   const DEG = Math.PI / 180;
@@ -193,10 +191,15 @@
     ctx.save();
     ctx.beginPath();
     ctx.arc(x, y, sz, 0, Math.PI * 2);
-    ctx.fillStyle = FALLBACK_FILL[side];
+    // the side's own colour, as every drawing of that side: dim inside, bright rim
+    const colour = Art.playerColour(side);
+    const alpha = ctx.globalAlpha;
+    ctx.globalAlpha = alpha * 0.45;
+    ctx.fillStyle = colour;
     ctx.fill();
+    ctx.globalAlpha = alpha;
     ctx.lineWidth = selected ? 2 : 1.5;
-    ctx.strokeStyle = selected ? '#ffffff' : FALLBACK_EDGE[side];
+    ctx.strokeStyle = selected ? '#ffffff' : colour;
     ctx.stroke();
     ctx.font = Math.max(9, Math.round(sz * 1.2)) + 'px sans-serif';
     ctx.textAlign = 'center';

@@ -63,11 +63,23 @@
       }
     });
 
-    on('captureLanded', (d) => {
+    // A cinematic announces its hit before the move lands; the landing of that
+    // same capture is then already heard.
+    let struck = null;
+    const blast = (d) => {
       sfx.play('explosion');
       if (d && (d.capturedPiece?.player1Relicor || d.capturedPiece?.player2Relicor)) {
         t.setTimeout(() => sfx.play('relicorPickup'), Sound.PICKUP_AFTER_MS);
       }
+    };
+    on('captureStruck', (d) => {
+      struck = d && d.atNode;
+      blast(d);
+    });
+    on('captureLanded', (d) => {
+      const heard = !!struck && !!d && d.atNode === struck;
+      struck = null;
+      if (!heard) blast(d);
     });
 
     on('winShown', () => sfx.play('victory'));
