@@ -312,7 +312,7 @@
       const d = Math.min(mod16(s - fl), mod16(fl - 1 - s));
       return d;
     };
-    const front = p * 8;
+    const front = p * 6;
     const each = (fn) => {
       for (let r = 0; r <= 5; r++) for (let s = 0; s < 16; s++) {
         const a = fn(r, s, Math.abs(r - fr), sectorGap(s));
