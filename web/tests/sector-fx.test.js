@@ -242,6 +242,9 @@ test('visibility: hidden until a block raises it; kinds not present draw fully',
     ];
     for (const [got, want, what] of cases) assert.ok(Math.abs(got - want) < 1e-9, `${what}: ${got}`);
     assert.ok(Math.abs(FX.pieceVisibility(v, 1).fly - 1.4 * 0.8) < 1e-9);
+    assert.equal(FX.gridFullyShown(v), false);
+    now = 1000;
+    assert.equal(FX.gridFullyShown(FX.getGridVisibility()), false, 'fifteen wedges are never revealed');
     now = 3000;
     assert.equal(FX.getGridVisibility(), null, 'an ended composition hides nothing');
   } finally {

@@ -573,7 +573,8 @@
   // effect holds visibility blocks, and drawn apart to be faded or
   // dissolved when it fades the board.
   function drawEffectGrid(c, fx, skipDot) {
-    const vis = fx.getGridVisibility();
+    const record = fx.getGridVisibility();
+    const vis = record && !fx.gridFullyShown(record) ? record : null;
     const apart = fx.layerTouched('board');
     if (!vis && !apart) {
       drawStaticBoard(c, skipDot);

@@ -735,6 +735,15 @@
     const chunk = vis.kinds.chunks ? Math.max(vis.sectors[line] || 0, vis.sectors[(line + 15) % 16] || 0) : 0;
     return Math.max(vis.kinds.spokes ? vis.spokes[line] || 0 : 0, chunk);
   }
+  // Whether a record leaves the whole grid fully drawn (a reveal that has
+  // finished), so the renderer may use its cached board.
+  function gridFullyShown(vis) {
+    if (!vis) return true;
+    const full = (arr) => arr.every((v) => v >= 0.999);
+    const k = vis.kinds;
+    return (!k.grid || (full(vis.rings) && full(vis.lines))) && (!k.chunks || full(vis.sectors)) &&
+      (!k.spokes || full(vis.spokes)) && (!k.hub || vis.hub >= 0.999);
+  }
   const hubAlpha = (vis) => (!vis || !vis.kinds.hub ? 1 : vis.hub);
   function pieceVisibility(vis, slot) {
     if (!vis || !vis.kinds.pieces || !(slot >= 0 && slot < 18)) return { alpha: 1, fly: 0 };
@@ -744,7 +753,7 @@
   const SectorFX = {
     init, reload, setContext, setPresets, getPresets: () => presets, play, isPlaying, fadeOut, stop, tick, tickText,
     getBoardAlpha, getPiecesAlpha, applyDissolveMask, getGridVisibility, layerTouched,
-    ringArcAlpha, lineAlpha, spokeAlpha, hubAlpha, pieceVisibility,
+    ringArcAlpha, lineAlpha, spokeAlpha, hubAlpha, pieceVisibility, gridFullyShown,
     // the running compositions (their played copies), for tests and tools
     running: () => running.map((r) => ({ name: r.name, start: r.start, duration: r.duration, comp: r.comp })),
     DEFAULT_LENGTH_MS,
