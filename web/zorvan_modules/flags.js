@@ -24,7 +24,7 @@
     _egRedRingWidth: { writer: 'end cinematic effects', what: 'their line width', initial: undefined },
     _egRedRingGlow: { writer: 'end cinematic effects', what: 'whether they glow', initial: undefined },
     _egDetonated: { writer: 'the end cinematic (end-cinematic.js)', what: 'set of nodes whose ships the end\'s ring detonations destroyed; drawn no more until a new game', initial: null },
-    _gsStarFade: { writer: 'the game-start delivery (cinematics-start.js)', what: 'a 0..1 multiplier on the hub star of the start effect while the delivery retracts', initial: 1 },
+    _gsStarFade: { writer: 'the game-start delivery (cinematics-start.js); the sector effects reset it to 1 on each play', what: 'a 0..1 multiplier on the hub star of the start effect while the delivery retracts', initial: 1 },
     _snAtkHoldHub: { writer: 'sector effects (later effects module)', what: 'the hub supernova burst is held by an effect', initial: false },
     _ssAtkHold: { writer: 'sector effects (later effects module)', what: 'the Star burst is held by an effect', initial: false },
   };

@@ -619,10 +619,28 @@
     if (typeof root.Image !== 'function') return 'star';
     renderings.set(key, 'pending');
     const img = new root.Image();
-    img.onload = () => renderings.set(key, img);
+    // rasterised once: an SVG drawn at a new size every frame would be
+    // rasterised again every frame
+    img.onload = () => renderings.set(key, raster(img) || img);
     img.onerror = () => renderings.set(key, 'star');
     img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(recolour(text, colour, width));
     return null;
+  }
+
+  const RASTER_PX = 512;
+  function raster(img) {
+    const d = root.document;
+    if (!d) return null;
+    const cv = d.createElement('canvas');
+    cv.width = RASTER_PX;
+    cv.height = RASTER_PX;
+    cv.getContext('2d').drawImage(img, 0, 0, RASTER_PX, RASTER_PX);
+    return cv;
+  }
+
+  // Starts fetching and rasterising a drawing before its first frame.
+  function prepareDrawing(file, colour, width) {
+    drawing(file, colour, width);
   }
 
   function builtInStar(c, x, y, d, colour, width) {
@@ -654,7 +672,7 @@
 
   const ZorvanSectorLayers = {
     hash, ease, easeOut, flight, focusPoint, drawParticles, drawSmoke, backgroundOf, drawVector, distort, drawText,
-    drawDrawing, recolour, rgba,
+    drawDrawing, prepareDrawing, recolour, rgba,
   };
   root.ZorvanSectorLayers = ZorvanSectorLayers;
   if (typeof module === 'object' && module.exports) module.exports = ZorvanSectorLayers;

@@ -312,7 +312,7 @@
       const d = Math.min(mod16(s - fl), mod16(fl - 1 - s));
       return d;
     };
-    const front = p * 6;
+    const front = p * 5;
     const each = (fn) => {
       for (let r = 0; r <= 5; r++) for (let s = 0; s < 16; s++) {
         const a = fn(r, s, Math.abs(r - fr), sectorGap(s));
@@ -345,9 +345,9 @@
         // the burst: a diamond front spreading from the focus, bright at its
         // edge and glowing behind
         each((r, s, dr, ds) => {
-          const d = dr + ds * 0.75;
-          const edge = Math.max(0, 1 - Math.abs(d - front) * 0.9);
-          const inside = d < front ? 0.35 * Math.max(0, 1 - (front - d) / 4) : 0;
+          const d = dr + ds * 1.6;
+          const edge = Math.max(0, 1 - Math.abs(d - front * 0.7) * 1.1);
+          const inside = d < front * 0.7 ? 0.2 * Math.max(0, 1 - (front * 0.7 - d) / 2) : 0;
           return (edge + inside) * fade;
         });
     }

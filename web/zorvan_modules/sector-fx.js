@@ -13,6 +13,9 @@
   const TAU = Math.PI * 2;
   const DEFAULT_LENGTH_MS = 3000;
   const PRESET_URL = '/presets/fx-config.json';
+  const GS_STAR = '/images/gamestart-star/star.svg';
+  const EG_STAR = '/images/endgame-star/star.svg';
+  const GS_IND = '/images/relicorindicator/relicorindicator.svg';
   const CELLS = 5 * 16;
   const NODES = 1 + 5 * 16;
 
@@ -130,6 +133,7 @@
         }
       }
     }
+    prepareDrawings(copy);
     const duration = typeof comp.compDuration === 'number' && comp.compDuration > 0 ? comp.compDuration : DEFAULT_LENGTH_MS;
     running.push({ comp: copy, name, start: typeof at === 'number' ? at : nowMs(), duration, fired: new Set() });
     try {
@@ -138,6 +142,22 @@
       console.error('[SectorFX] play listener failed', err);
     }
     return true;
+  }
+
+  // The stars and indicators of a composition are fetched and rasterised
+  // when it starts, not on their first frame.
+  function prepareDrawings(copy) {
+    for (const track of copy.tracks) {
+      for (const b of (track && track.blocks) || []) {
+        if (!b) continue;
+        const colour = () => Pat.hex(Pat.blockColour(b, 0, 0, 0));
+        if (b.pattern === 'gs_star') Layers.prepareDrawing(b.gsSvgFile || GS_STAR, colour(), num(b.gsLineWidth, 6));
+        if (b.pattern === 'eg_star') Layers.prepareDrawing(b.egSvgFile || EG_STAR, colour(), num(b.egLineWidth, 6));
+        if (b.pattern === 'gs_relicor_ind') {
+          for (const c of [b.gsIndColor1 || '#00ffff', b.gsIndColor2 || '#ff00ff']) Layers.prepareDrawing(b.gsIndSvgFile || GS_IND, c, num(b.gsLineWidth, 4));
+        }
+      }
+    }
   }
 
   function fadeOut(ms) {
@@ -494,7 +514,7 @@
       const e = Math.min(1, env);
       const d = num(block.egStarSize, 1) * g.RR[1] * 1.9 * (0.12 + 0.88 * e);
       const colour = Pat.hex(Pat.blockColour(block, 0, 0, 0));
-      Layers.drawDrawing(c, block.egSvgFile || '/images/endgame-star/star.svg', colour, num(block.egLineWidth, 6), g.CX, g.CY, d,
+      Layers.drawDrawing(c, block.egSvgFile || EG_STAR, colour, num(block.egLineWidth, 6), g.CX, g.CY, d,
         num(block.egSpin, 0) * (local / 1000), e * fm);
     }
   }
@@ -520,7 +540,7 @@
       const a = Math.min(1, env) * fm * starFade;
       const d = num(block.gsIndSize, 1) * g.RR[1] * 1.9;
       const turn = num(block.gsIndSpin, 0) * (local / 1000);
-      const file = block.gsIndSvgFile || '/images/relicorindicator/relicorindicator.svg';
+      const file = block.gsIndSvgFile || GS_IND;
       const width = num(block.gsLineWidth, 4);
       Layers.drawDrawing(c, file, block.gsIndColor1 || '#00ffff', width, g.CX, g.CY, d, turn, a);
       Layers.drawDrawing(c, file, block.gsIndColor2 || '#ff00ff', width, g.CX, g.CY, d * 0.82, -turn, a);
@@ -534,7 +554,7 @@
       const pulse = amt > 0 && speed > 0 ? 1 + amt * Math.sin(TAU * speed * sec) : 1;
       const d = num(block.gsStarSize, 1) * g.RR[1] * 1.9 * (0.12 + 0.88 * e) * pulse;
       const colour = Pat.hex(Pat.blockColour(block, 0, 0, 0));
-      Layers.drawDrawing(c, block.gsSvgFile || '/images/gamestart-star/star.svg', colour, num(block.gsLineWidth, 6), g.CX, g.CY, d,
+      Layers.drawDrawing(c, block.gsSvgFile || GS_STAR, colour, num(block.gsLineWidth, 6), g.CX, g.CY, d,
         num(block.gsSpin, 0) * sec, e * fm * starFade);
     }
   }
