@@ -72,6 +72,38 @@
     }
   }
 
+  // A fading streak behind a flying carrier, in its side's colour.
+  function streak(c, m, hub, k, x, y) {
+    const tail = Math.max(0, k - 0.3);
+    const x0 = m.pos.x + (hub.x - m.pos.x) * tail;
+    const y0 = m.pos.y + (hub.y - m.pos.y) * tail;
+    if (Math.hypot(x - x0, y - y0) < 1) return;
+    const g = c.createLinearGradient(x0, y0, x, y);
+    g.addColorStop(0, 'rgba(255,255,255,0)');
+    g.addColorStop(1, m.colour);
+    c.save();
+    c.globalAlpha = 0.95;
+    c.strokeStyle = g;
+    c.lineWidth = 4;
+    c.lineCap = 'round';
+    c.beginPath();
+    c.moveTo(x0, y0);
+    c.lineTo(x, y);
+    c.stroke();
+    c.restore();
+  }
+
+  function sideColour(side) {
+    const d = root.document;
+    let v = '';
+    try {
+      if (d && root.getComputedStyle) v = root.getComputedStyle(d.documentElement).getPropertyValue('--' + side + '-color').trim();
+    } catch (err) {
+      v = '';
+    }
+    return v || '#ffffff';
+  }
+
   function frame(run) {
     if (run.done) return;
     const p = Math.min(1, (clock.now() - run.start) / run.duration);
@@ -84,7 +116,10 @@
         painter: (c) => {
           for (const m of run.copies) {
             if (!m.pos || !hub) continue;
-            R.drawPiece(m.pos.x + (hub.x - m.pos.x) * k, m.pos.y + (hub.y - m.pos.y) * k, m.piece, false, m.node, c);
+            const x = m.pos.x + (hub.x - m.pos.x) * k;
+            const y = m.pos.y + (hub.y - m.pos.y) * k;
+            streak(c, m, hub, k, x, y);
+            R.drawPiece(x, y, m.piece, false, m.node, c);
           }
         },
       });
@@ -102,7 +137,7 @@
     const run = {
       movers: list, star: s ? settleOf(s.pieces, winner, list) : null, callback: done, done: false,
       start: clock.now(), duration: Math.max(1, Number(duration) || 1200),
-      copies: list.map((node) => ({ node, piece: { ...s.pieces[node] }, pos: B.nodePos(node) })),
+      copies: list.map((node) => ({ node, piece: { ...s.pieces[node] }, pos: B.nodePos(node), colour: sideColour(s.pieces[node].player) })),
     };
     if (current) settle(current);
     current = run;

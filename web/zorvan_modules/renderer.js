@@ -604,13 +604,17 @@
   function drawRevealedGrid(c, fx, vis, skipDot) {
     const { CX, CY, RR } = M;
     const step = (Math.PI * 2) / 16;
+    // the effect reveals wedges as seen on screen: board line s shows at
+    // screen sector s + turn in a turned view
+    const turn = Math.round(B.getBoardRotation() / step);
+    const onScreen = (s) => (((s + turn) % 16) + 16) % 16;
     c.save();
     for (let r = 1; r <= 5; r++) {
       const e = elementStyle('ring:' + r);
       c.strokeStyle = Presets.resolveColour(e && e.color, colours.grid);
       c.lineWidth = e && e.width > 0 ? e.width : board.gridLineWidth;
       for (let sct = 0; sct < 16; sct++) {
-        const a = fx.ringArcAlpha(vis, r, sct);
+        const a = fx.ringArcAlpha(vis, r, onScreen(sct));
         if (a < 0.005) continue;
         const a0 = B.lineAngle(sct);
         c.globalAlpha = Math.min(1, a);
@@ -620,7 +624,7 @@
       }
     }
     for (let sct = 0; sct < 16; sct++) {
-      const a = fx.lineAlpha(vis, sct);
+      const a = fx.lineAlpha(vis, onScreen(sct));
       if (a < 0.005) continue;
       const e = elementStyle('line:' + sct);
       const ang = B.lineAngle(sct);
@@ -636,7 +640,7 @@
     for (const id of B.allNodes()) {
       if (id === CENTER || id === skipDot) continue;
       const n = B.parseNode(id);
-      const a = Math.max(fx.ringArcAlpha(vis, n.ring, n.line), fx.ringArcAlpha(vis, n.ring, (n.line + 15) % 16)) * board.nodeOpacity;
+      const a = Math.max(fx.ringArcAlpha(vis, n.ring, onScreen(n.line)), fx.ringArcAlpha(vis, n.ring, onScreen(n.line + 15))) * board.nodeOpacity;
       if (a < 0.005) continue;
       const p = B.nodePos(id);
       c.globalAlpha = Math.min(1, a);
