@@ -20,6 +20,7 @@ function recordingContext() {
       if (key in target) return target[key];
       if (key === 'createRadialGradient' || key === 'createLinearGradient') return () => gradient;
       if (key === 'canvas') return null;
+      if (key === 'measureText') return (text) => ({ width: 10 * String(text).length });
       return (...args) => calls.push([key, ...args]);
     },
     set(target, key, value) {
@@ -318,4 +319,44 @@ test('the shipped compositions: the game plays them by name and each block is we
   const gs = SHIPPED.game_start2;
   const transfer = gs.tracks.flatMap((t) => t.blocks).find((b) => b.pattern === 'gs_relicor_transfer');
   assert.ok(transfer.start + transfer.duration + transfer.gsRetractMs <= gs.compDuration);
+});
+
+// Every pattern name of every family, as authored compositions name them.
+const ALL_PATTERNS = `cw_sweep ccw_sweep ping_pong radial_in radial_out spiral_cw spiral_ccw full_flash checker random_pop cross
+chase_duo strobe wave_sine pinball_multi minter_blast n_ring_cw n_ring_ccw n_ripple_out n_ripple_in n_all_flash n_spiral
+n_center_burst n_radial_line n_radial_spin n_scatter n_ring_expand n_alternating f_radial_burst f_spiral_out f_spiral_in
+f_ring_ripple f_sector_fan f_shockwave f_node_cascade f_converge f_scatter_burst f_cross_blast f_diamond_wave f_ring_cascade
+f_starburst f_radial_lines f_pulse_rings f_fill_outward f_fill_inward f_zigzag p_shockwave p_core_burst p_debris p_fireballs
+p_beams p_screen_flash p_sparks_burst p_ring_burst s_center_plume s_rising_haze s_ring_fog s_scatter_puffs s_rolling_cloud
+s_explosion_smoke bg_flash bg_pulse bg_strobe bg_color_cycle bg_dual_flash bg_thunder bg_rave bg_heartbeat d_zoom_pulse d_twist
+d_wobble d_shear d_split_rgb d_mirror_pulse d_kaleidoscope d_glitch d_fisheye d_vortex v_tempest_zoom v_polygon_morph
+v_ring_rotate_stagger v_phosphor_trail v_rainbow_pulse v_beam_racing v_radar_sweep v_hyperspace v_ring_breathe v_radial_pulse
+v_ring_dash v_radial_wave v_chord_lattice v_arc_chase vn_polygon_morph vn_ring_breathe vn_radial_pulse vn_radial_wave
+vn_chord_lattice vn_arc_chase vn_starburst v_relicor_shatter v_shard_burst v_poly_shockwave v_ring_explode v_starburst_beams
+v_debris_field v_implode_flash v_crosshatch_blast v_spark_rays v_vortex_collapse v_vector_blowup v_vector_pulse a_bass_pulse
+a_freq_rings a_beat_flash a_spectrum_fan a_waveform_ring a_bass_shockwave a_mid_spiral a_high_sparkle a_eq_bars
+a_reactive_fill t_fade_in t_slide_up t_slide_down t_slide_left t_slide_right t_zoom_in t_zoom_out t_typewriter t_dissolve
+t_glitch_text t_spin_h t_spin_v t_bounce t_wave t_shake t_pulse_glow o_cw_trace o_ccw_trace o_ripple_out o_ripple_in
+o_all_flash o_ring_pulse o_scatter o_spiral o_strobe o_chase_dual o_breathe o_cascade m_rainbow_bands m_plasma m_heat_wave
+m_neon_rings m_acid_wash m_pixel_rain m_color_cycle m_tempest m_llamatron m_grid_flash eg_red_ring eg_star gs_star
+gs_relicor_ind`.split(/\s+/);
+
+test('every pattern of every family draws with finite numbers, even from a block with few fields', () => {
+  for (const name of ALL_PATTERNS) assert.ok(Pat.familyOf(name), `${name} belongs to a family`);
+  const blocks = ALL_PATTERNS.map((pattern, i) => ({ id: i, pattern, start: 0, duration: 1000, textContent: 'ZORVAN', colorMode: 'rainbow' }));
+  fresh({ every: comp(blocks), sparse: comp(ALL_PATTERNS.map((pattern) => ({ pattern, start: 0, duration: 1000 }))) });
+  for (const name of ['every', 'sparse']) {
+    FX.stop();
+    FX.play(name, { ring: 2, line: 5 }, { relicorColor: '#39FF14' }, 0);
+    for (const t of [0, 16, 333, 500, 999]) {
+      const ctx = recordingContext();
+      FX.setContext(ctx);
+      FX.tick(t);
+      FX.tickText();
+      const bad = ctx.calls.filter((c) => c.slice(1).some((v) => typeof v === 'number' && !Number.isFinite(v)));
+      assert.deepEqual(bad.slice(0, 3), [], `${name} at ${t} ms`);
+      assert.ok(ctx.calls.length > 0);
+    }
+  }
+  FX.stop();
 });
