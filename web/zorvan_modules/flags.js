@@ -15,7 +15,7 @@
     _moveTrailsFading: { writer: 'move animations (ZorvanAnim)', what: 'a landed move still fades its trail, so the redraw loop keeps running', initial: false },
     _hoverTrajectory: { writer: 'board input (board-input.js)', what: 'the hover preview {from, to, isKill} of the selected ship, or null', initial: null },
     _passMenuHover: { writer: 'board input (board-input.js)', what: 'the pass-menu option under the pointer ("both", "p1", "p2") or null', initial: null },
-    _gsRelicorSuppress: { writer: 'the controller\'s game start (controller.js)', what: 'the Judges\' Relicor rings are hidden while the start intro hands the Relicors over', initial: false },
+    _gsRelicorSuppress: { writer: 'the controller\'s game start (controller.js) and the start delivery (cinematics-start.js)', what: 'the Judges\' Relicor rings are hidden while the start intro hands the Relicors over', initial: false },
     _passRingSuppress: { writer: 'the pass cinematic (ZorvanAnim); the controller\'s queue reset empties it', what: 'map node -> true: Relicor rings hidden on that node while a Relicor travels', initial: null },
     _endgameBurstSuppress: { writer: 'the end-of-game sequence (result-screens.js)', what: 'the hub\'s own supernova and Star bursts are hidden while the end cinematic plays', initial: false },
     _skipNodeDot: { writer: 'move animations (ZorvanAnim)', what: 'a node whose dot is not drawn this frame', initial: null },
