@@ -9,6 +9,8 @@
 (function (root) {
   const Pat = root.ZorvanSectorPatterns || require('./sector-fx-patterns.js');
   const Layers = root.ZorvanSectorLayers || require('./sector-fx-layers.js');
+  const Reveal = root.ZorvanSectorReveal || require('./sector-fx-reveal.js');
+  const Drawings = root.ZorvanSectorDrawings || require('./sector-fx-drawings.js');
   const { num } = Pat;
   const TAU = Math.PI * 2;
   const DEFAULT_LENGTH_MS = 3000;
@@ -151,10 +153,10 @@
       for (const b of (track && track.blocks) || []) {
         if (!b) continue;
         const colour = () => Pat.hex(Pat.blockColour(b, 0, 0, 0));
-        if (b.pattern === 'gs_star') Layers.prepareDrawing(b.gsSvgFile || GS_STAR, colour(), num(b.gsLineWidth, 6));
-        if (b.pattern === 'eg_star') Layers.prepareDrawing(b.egSvgFile || EG_STAR, colour(), num(b.egLineWidth, 6));
+        if (b.pattern === 'gs_star') Drawings.prepareDrawing(b.gsSvgFile || GS_STAR, colour(), num(b.gsLineWidth, 6));
+        if (b.pattern === 'eg_star') Drawings.prepareDrawing(b.egSvgFile || EG_STAR, colour(), num(b.egLineWidth, 6));
         if (b.pattern === 'gs_relicor_ind') {
-          for (const c of [b.gsIndColor1 || '#00ffff', b.gsIndColor2 || '#ff00ff']) Layers.prepareDrawing(b.gsIndSvgFile || GS_IND, c, num(b.gsLineWidth, 4));
+          for (const c of [b.gsIndColor1 || '#00ffff', b.gsIndColor2 || '#ff00ff']) Drawings.prepareDrawing(b.gsIndSvgFile || GS_IND, c, num(b.gsLineWidth, 4));
         }
       }
     }
@@ -514,7 +516,7 @@
       const e = Math.min(1, env);
       const d = num(block.egStarSize, 1) * g.RR[1] * 1.9 * (0.12 + 0.88 * e);
       const colour = Pat.hex(Pat.blockColour(block, 0, 0, 0));
-      Layers.drawDrawing(c, block.egSvgFile || EG_STAR, colour, num(block.egLineWidth, 6), g.CX, g.CY, d,
+      Drawings.drawDrawing(c, block.egSvgFile || EG_STAR, colour, num(block.egLineWidth, 6), g.CX, g.CY, d,
         num(block.egSpin, 0) * (local / 1000), e * fm);
     }
   }
@@ -542,8 +544,8 @@
       const turn = num(block.gsIndSpin, 0) * (local / 1000);
       const file = block.gsIndSvgFile || GS_IND;
       const width = num(block.gsLineWidth, 4);
-      Layers.drawDrawing(c, file, block.gsIndColor1 || '#00ffff', width, g.CX, g.CY, d, turn, a);
-      Layers.drawDrawing(c, file, block.gsIndColor2 || '#ff00ff', width, g.CX, g.CY, d * 0.82, -turn, a);
+      Drawings.drawDrawing(c, file, block.gsIndColor1 || '#00ffff', width, g.CX, g.CY, d, turn, a);
+      Drawings.drawDrawing(c, file, block.gsIndColor2 || '#ff00ff', width, g.CX, g.CY, d * 0.82, -turn, a);
     }
     for (const item of lists.gsStar) {
       const { block, local, env } = item;
@@ -554,7 +556,7 @@
       const pulse = amt > 0 && speed > 0 ? 1 + amt * Math.sin(TAU * speed * sec) : 1;
       const d = num(block.gsStarSize, 1) * g.RR[1] * 1.9 * (0.12 + 0.88 * e) * pulse;
       const colour = Pat.hex(Pat.blockColour(block, 0, 0, 0));
-      Layers.drawDrawing(c, block.gsSvgFile || GS_STAR, colour, num(block.gsLineWidth, 6), g.CX, g.CY, d,
+      Drawings.drawDrawing(c, block.gsSvgFile || GS_STAR, colour, num(block.gsLineWidth, 6), g.CX, g.CY, d,
         num(block.gsSpin, 0) * sec, e * fm * starFade);
     }
   }
@@ -578,202 +580,40 @@
     }
   }
 
-  // The fade blocks' alpha and dissolve passes for "board" or "pieces".
-  function fadeState(target) {
-    let alpha = 1;
-    const passes = [];
-    eachActive((item) => {
-      const name = item.block.pattern || '';
-      if (Pat.familyOf(name) !== 'fade') return;
-      let aims;
-      if (name.startsWith('bf_')) aims = target === 'board';
-      else if (name.startsWith('pf_')) aims = target === 'pieces';
-      else {
-        const ft = item.block.fadeTarget || 'both';
-        aims = ft === 'both' || ft === target;
-      }
-      if (!aims) return;
-      const kind = name.replace(/^(bf|pf|f)_/, '');
-      if (kind === 'off') {
-        alpha = 0;
-        return;
-      }
-      if (kind === 'on') return;
-      const dur = Math.max(1, num(item.block.duration, 1));
-      let amount = Math.max(0, Math.min(1, Pat.directedTime(item.block, item.local) / dur));
-      if (item.block.fadeDirection === 'in') amount = 1 - amount;
-      const blend = num(item.block.blend, 1);
-      if (kind === 'fade') alpha *= 1 - amount * blend;
-      else passes.push({ kind, amount: amount * blend, block: item.block });
-    }, false);
-    return { alpha: Math.max(0, Math.min(1, alpha)), passes };
+  // The active blocks of every running composition.
+  function activeItems(includeMuted) {
+    const out = [];
+    eachActive((item) => out.push(item), includeMuted);
+    return out;
   }
 
+  const fadeState = (target) => Reveal.fadeState(activeItems(false), target);
   const getBoardAlpha = () => fadeState('board').alpha;
+  const getPiecesAlpha = () => fadeState('pieces').alpha;
   // whether a layer needs drawing apart this frame (faded or dissolving)
   function layerTouched(target) {
     if (running.length === 0) return false;
     const f = fadeState(target);
     return f.alpha < 1 || f.passes.length > 0;
   }
-  const getPiecesAlpha = () => fadeState('pieces').alpha;
 
   // Erases a layer's dissolve passes (the renderer's grid or ship layer).
   function applyDissolveMask(layer, target) {
-    const { passes } = fadeState(target);
-    const g = geometry();
-    if (!layer || !g || passes.length === 0) return;
-    layer.save();
-    layer.globalCompositeOperation = 'destination-out';
-    layer.fillStyle = '#000';
-    for (const pass of passes) erasePass(layer, g, pass);
-    layer.restore();
-  }
-
-  function erasePass(c, g, pass) {
-    const amt = pass.amount;
-    const R = g.RR[5] * 1.15;
-    const b = pass.block;
-    const invert = b.dissolveInvert === 'yes' || b.dissolveInvert === true;
-    switch (pass.kind) {
-      case 'sector':
-      case 'sweep': {
-        const a0 = num(b.dissolveAngle, 0) * (Math.PI / 180) - Math.PI / 2;
-        c.beginPath();
-        c.moveTo(g.CX, g.CY);
-        c.arc(g.CX, g.CY, R, a0, a0 + TAU * amt, invert);
-        c.closePath();
-        c.fill();
-        return;
-      }
-      case 'ring':
-      case 'radial': {
-        c.beginPath();
-        if (invert) {
-          c.arc(g.CX, g.CY, R, 0, TAU);
-          c.arc(g.CX, g.CY, R * (1 - amt), 0, TAU, true);
-        } else c.arc(g.CX, g.CY, R * amt, 0, TAU);
-        c.fill();
-        return;
-      }
-      default: {
-        // dither and grain: a fixed scatter of small squares, more of them
-        // as the amount grows
-        const cell = Math.max(3, num(b.dissolveGrain, 6) * (g.W / 700));
-        const cols = Math.ceil(g.W / cell);
-        for (let y = 0; y < cols; y++) {
-          for (let x = 0; x < cols; x++) {
-            if (Layers.hash(x + y * cols, pass.kind === 'grain' ? 5 : 9) < amt) c.fillRect(x * cell, y * cell, cell, cell);
-          }
-        }
-      }
-    }
+    Reveal.eraseDissolves(layer, geometry(), fadeState(target).passes);
   }
 
   // Which grid elements and ships show, or null when no running
   // composition holds a visibility block (then everything shows).
   function getGridVisibility() {
     prune(nowMs());
-    if (running.length === 0) return null;
-    let present = false;
-    for (const run of running) {
-      for (const track of run.comp.tracks) {
-        if (!track || !Array.isArray(track.blocks)) continue;
-        if (track.blocks.some((b) => b && Pat.familyOf(b.pattern) === 'visibility')) present = true;
-      }
-    }
-    if (!present) return null;
-    const vis = {
-      rings: new Array(5).fill(0), lines: new Array(16).fill(0), spokes: new Array(16).fill(0),
-      sectors: new Array(16).fill(0), pieces: new Array(18).fill(0), hub: 0, fly: null,
-      kinds: { grid: false, spokes: false, pieces: false, hub: false, chunks: false },
-    };
-    for (const run of running) {
-      for (const track of run.comp.tracks) {
-        for (const b of (track && track.blocks) || []) {
-          const n = b && b.pattern;
-          if (n === 'v_grid_reveal') vis.kinds.grid = true;
-          if (n === 'v_spoke_reveal') vis.kinds.spokes = true;
-          if (n === 'v_piece_reveal' || n === 'gs_piece_fly') vis.kinds.pieces = true;
-          if (n === 'v_center_reveal') vis.kinds.hub = true;
-          if (n === 'gs_chunk_reveal') vis.kinds.chunks = true;
-        }
-      }
-    }
-    const raise = (arr, flags, e) => {
-      if (!Array.isArray(flags)) return;
-      for (let i = 0; i < arr.length; i++) if (flags[i]) arr[i] = Math.max(arr[i], e);
-    };
-    eachActive((item) => {
-      const { block } = item;
-      const e = Math.max(0, Math.min(1, item.env));
-      switch (block.pattern) {
-        case 'v_grid_reveal':
-        case 'v_spoke_reveal':
-        case 'v_piece_reveal':
-          raise(vis.rings, block.vRings, e);
-          raise(vis.lines, block.vLines, e);
-          raise(vis.spokes, block.vSpokes, e);
-          raise(vis.pieces, block.vPieces, e);
-          break;
-        case 'v_center_reveal':
-          vis.hub = Math.max(vis.hub, e);
-          break;
-        case 'gs_chunk_reveal':
-          raise(vis.sectors, block.vSectors, e);
-          break;
-        case 'gs_piece_fly': {
-          if (!vis.fly) vis.fly = new Array(18).fill(null);
-          const dist = num(block.gsFlyDist, 1.4);
-          for (let i = 0; i < 18; i++) {
-            if (!Array.isArray(block.vPieces) || !block.vPieces[i] || e < vis.pieces[i]) continue;
-            vis.pieces[i] = e;
-            vis.fly[i] = dist * (1 - e);
-          }
-          break;
-        }
-        default:
-      }
-    }, false);
-    return vis;
-  }
-
-  // How visible one grid element is under a visibility record: the largest
-  // raise among the kinds that are present; a kind that is absent leaves
-  // its elements fully drawn.
-  function ringArcAlpha(vis, ring, sector) {
-    if (!vis || !(vis.kinds.grid || vis.kinds.chunks)) return 1;
-    return Math.max(vis.kinds.grid ? vis.rings[ring - 1] || 0 : 0, vis.kinds.chunks ? vis.sectors[sector] || 0 : 0);
-  }
-  function lineAlpha(vis, line) {
-    if (!vis || !(vis.kinds.grid || vis.kinds.chunks)) return 1;
-    const chunk = vis.kinds.chunks ? Math.max(vis.sectors[line] || 0, vis.sectors[(line + 15) % 16] || 0) : 0;
-    return Math.max(vis.kinds.grid ? vis.lines[line] || 0 : 0, chunk);
-  }
-  function spokeAlpha(vis, line) {
-    if (!vis || !(vis.kinds.spokes || vis.kinds.chunks)) return 1;
-    const chunk = vis.kinds.chunks ? Math.max(vis.sectors[line] || 0, vis.sectors[(line + 15) % 16] || 0) : 0;
-    return Math.max(vis.kinds.spokes ? vis.spokes[line] || 0 : 0, chunk);
-  }
-  // Whether a record leaves the whole grid fully drawn (a reveal that has
-  // finished), so the renderer may use its cached board.
-  function gridFullyShown(vis) {
-    if (!vis) return true;
-    const full = (arr) => arr.every((v) => v >= 0.999);
-    const k = vis.kinds;
-    return (!k.grid || (full(vis.rings) && full(vis.lines))) && (!k.chunks || full(vis.sectors)) &&
-      (!k.spokes || full(vis.spokes)) && (!k.hub || vis.hub >= 0.999);
-  }
-  const hubAlpha = (vis) => (!vis || !vis.kinds.hub ? 1 : vis.hub);
-  function pieceVisibility(vis, slot) {
-    if (!vis || !vis.kinds.pieces || !(slot >= 0 && slot < 18)) return { alpha: 1, fly: 0 };
-    return { alpha: vis.pieces[slot] || 0, fly: (vis.fly && vis.fly[slot]) || 0 };
+    return Reveal.visibility(running, activeItems(false));
   }
 
   const SectorFX = {
     init, reload, setContext, setPresets, getPresets: () => presets, play, isPlaying, fadeOut, stop, tick, tickText,
     getBoardAlpha, getPiecesAlpha, applyDissolveMask, getGridVisibility, layerTouched,
-    ringArcAlpha, lineAlpha, spokeAlpha, hubAlpha, pieceVisibility, gridFullyShown,
+    ringArcAlpha: Reveal.ringArcAlpha, lineAlpha: Reveal.lineAlpha, spokeAlpha: Reveal.spokeAlpha, hubAlpha: Reveal.hubAlpha,
+    pieceVisibility: Reveal.pieceVisibility, gridFullyShown: Reveal.gridFullyShown,
     // the running compositions (their played copies), for tests and tools
     running: () => running.map((r) => ({ name: r.name, start: r.start, duration: r.duration, comp: r.comp })),
     DEFAULT_LENGTH_MS,
