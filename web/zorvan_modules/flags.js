@@ -15,7 +15,7 @@
     _moveTrailsFading: { writer: 'move animations (ZorvanAnim)', what: 'a landed move still fades its trail, so the redraw loop keeps running', initial: false },
     _hoverTrajectory: { writer: 'board input (board-input.js)', what: 'the hover preview {from, to, isKill} of the selected ship, or null', initial: null },
     _passMenuHover: { writer: 'board input (board-input.js)', what: 'the pass-menu option under the pointer ("both", "p1", "p2") or null', initial: null },
-    _gsRelicorSuppress: { writer: 'the controller\'s game start (controller.js)', what: 'the Judges\' Relicor rings are hidden while the start intro hands the Relicors over', initial: false },
+    _gsRelicorSuppress: { writer: 'the controller\'s game start (controller.js) and the start delivery (cinematics-start.js)', what: 'the Judges\' Relicor rings are hidden while the start intro hands the Relicors over', initial: false },
     _passRingSuppress: { writer: 'the pass cinematic (ZorvanAnim); the controller\'s queue reset empties it', what: 'map node -> true: Relicor rings hidden on that node while a Relicor travels', initial: null },
     _endgameBurstSuppress: { writer: 'the end-of-game sequence (result-screens.js)', what: 'the hub\'s own supernova and Star bursts are hidden while the end cinematic plays', initial: false },
     _skipNodeDot: { writer: 'move animations (ZorvanAnim)', what: 'a node whose dot is not drawn this frame', initial: null },
@@ -23,6 +23,8 @@
     _egRedRingColor: { writer: 'end cinematic effects', what: 'the tint of those rings', initial: undefined },
     _egRedRingWidth: { writer: 'end cinematic effects', what: 'their line width', initial: undefined },
     _egRedRingGlow: { writer: 'end cinematic effects', what: 'whether they glow', initial: undefined },
+    _egDetonated: { writer: 'the end cinematic (end-cinematic.js)', what: 'set of nodes whose ships the end\'s ring detonations destroyed; drawn no more until a new game', initial: null },
+    _gsStarFade: { writer: 'the game-start delivery (cinematics-start.js); the sector effects reset it to 1 on each play', what: 'a 0..1 multiplier on the hub star of the start effect while the delivery retracts', initial: 1 },
     _snAtkHoldHub: { writer: 'sector effects (later effects module)', what: 'the hub supernova burst is held by an effect', initial: false },
     _ssAtkHold: { writer: 'sector effects (later effects module)', what: 'the Star burst is held by an effect', initial: false },
   };

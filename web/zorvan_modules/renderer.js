@@ -46,6 +46,7 @@
   let overlay = null;
   let overlayCtx = null;
   let piecesLayer = null;
+  let gridLayer = null; // the grid drawn apart while an effect fades it
   let dpr = 1;
   let M = null; // metrics of the last resize
   const styleVarCache = new Map();
@@ -519,7 +520,9 @@
     c.restore();
   }
 
-  function drawPieces(c, s, hidden) {
+  // fx: the sector effect player when it runs; it may hide ships, fly them
+  // in from beyond the board, fade or dissolve the whole layer.
+  function drawPieces(c, s, hidden, fx) {
     const w = canvas.width;
     if (piecesLayer.width !== w) piecesLayer.width = w;
     if (piecesLayer.height !== w) piecesLayer.height = w;
@@ -528,15 +531,155 @@
     pc.clearRect(0, 0, w, w);
     pc.setTransform(dpr, 0, 0, dpr, 0, 0);
     PieceDraw.drawShrinkingBursts(pc);
+    const vis = fx && typeof fx.getGridVisibility === 'function' ? fx.getGridVisibility() : null;
+    const gone = root._egDetonated;
     for (const node of Object.keys(s.pieces)) {
       if (hidden && hidden.includes(node)) continue;
+      if (gone && typeof gone.has === 'function' && gone.has(node)) continue;
       const p = B.nodePos(node);
-      if (p) PieceDraw.drawPiece(p.x, p.y, s.pieces[node], node === s.selectedPiece, node, pc);
+      if (!p) continue;
+      const piece = s.pieces[node];
+      const seen = vis ? fx.pieceVisibility(vis, piece.originIndex) : null;
+      if (!seen) {
+        PieceDraw.drawPiece(p.x, p.y, piece, node === s.selectedPiece, node, pc);
+        continue;
+      }
+      if (seen.alpha < 0.005) continue;
+      // a flying ship comes in along the line from the hub
+      const out = seen.fly * M.RR[5];
+      const len = Math.hypot(p.x - M.CX, p.y - M.CY) || 1;
+      pc.save();
+      pc.globalAlpha = Math.min(1, seen.alpha);
+      PieceDraw.drawPiece(p.x + ((p.x - M.CX) / len) * out, p.y + ((p.y - M.CY) / len) * out, piece, node === s.selectedPiece, node, pc);
+      pc.restore();
     }
     c.save();
     c.setTransform(1, 0, 0, 1, 0, 0);
+    if (fx && fx.layerTouched('pieces')) {
+      pc.setTransform(dpr, 0, 0, dpr, 0, 0);
+      fx.applyDissolveMask(pc, 'pieces');
+      c.globalAlpha = fx.getPiecesAlpha();
+    }
     c.drawImage(piecesLayer, 0, 0);
     c.restore();
+  }
+
+  const fxPlaying = () => {
+    const fx = root.SectorFX;
+    return !!fx && typeof fx.isPlaying === 'function' && fx.isPlaying();
+  };
+
+  // The grid while an effect runs: revealed element by element when the
+  // effect holds visibility blocks, and drawn apart to be faded or
+  // dissolved when it fades the board.
+  function drawEffectGrid(c, fx, skipDot) {
+    const record = fx.getGridVisibility();
+    const vis = record && !fx.gridFullyShown(record) ? record : null;
+    const apart = fx.layerTouched('board');
+    if (!vis && !apart) {
+      drawStaticBoard(c, skipDot);
+      return;
+    }
+    let target = c;
+    if (apart) {
+      if (!gridLayer) gridLayer = doc().createElement('canvas');
+      if (gridLayer.width !== canvas.width) gridLayer.width = canvas.width;
+      if (gridLayer.height !== canvas.height) gridLayer.height = canvas.height;
+      target = gridLayer.getContext('2d');
+      target.setTransform(1, 0, 0, 1, 0, 0);
+      target.clearRect(0, 0, gridLayer.width, gridLayer.height);
+      target.setTransform(dpr, 0, 0, dpr, 0, 0);
+    }
+    if (vis) drawRevealedGrid(target, fx, vis, skipDot);
+    else drawStaticBoard(target, skipDot);
+    if (!apart) return;
+    fx.applyDissolveMask(target, 'board');
+    c.save();
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.globalAlpha = fx.getBoardAlpha();
+    c.drawImage(gridLayer, 0, 0);
+    c.restore();
+  }
+
+  function drawRevealedGrid(c, fx, vis, skipDot) {
+    const { CX, CY, RR } = M;
+    const step = (Math.PI * 2) / 16;
+    // the effect reveals wedges as seen on screen: board line s shows at
+    // screen sector s + turn in a turned view
+    const turn = Math.round(B.getBoardRotation() / step);
+    const onScreen = (s) => (((s + turn) % 16) + 16) % 16;
+    c.save();
+    for (let r = 1; r <= 5; r++) {
+      const e = elementStyle('ring:' + r);
+      c.strokeStyle = Presets.resolveColour(e && e.color, colours.grid);
+      c.lineWidth = e && e.width > 0 ? e.width : board.gridLineWidth;
+      for (let sct = 0; sct < 16; sct++) {
+        const a = fx.ringArcAlpha(vis, r, onScreen(sct));
+        if (a < 0.005) continue;
+        const a0 = B.lineAngle(sct);
+        c.globalAlpha = Math.min(1, a);
+        c.beginPath();
+        c.arc(CX, CY, RR[r], a0, a0 + step);
+        c.stroke();
+      }
+    }
+    for (let sct = 0; sct < 16; sct++) {
+      const a = fx.lineAlpha(vis, onScreen(sct));
+      if (a < 0.005) continue;
+      const e = elementStyle('line:' + sct);
+      const ang = B.lineAngle(sct);
+      c.globalAlpha = Math.min(1, a);
+      c.strokeStyle = Presets.resolveColour(e && e.color, colours.grid);
+      c.lineWidth = e && e.width > 0 ? e.width : board.gridLineWidth;
+      c.beginPath();
+      c.moveTo(CX + Math.cos(ang) * RR[1], CY + Math.sin(ang) * RR[1]);
+      c.lineTo(CX + Math.cos(ang) * RR[5], CY + Math.sin(ang) * RR[5]);
+      c.stroke();
+    }
+    c.fillStyle = colours.node;
+    for (const id of B.allNodes()) {
+      if (id === CENTER || id === skipDot) continue;
+      const n = B.parseNode(id);
+      const a = Math.max(fx.ringArcAlpha(vis, n.ring, onScreen(n.line)), fx.ringArcAlpha(vis, n.ring, onScreen(n.line + 15))) * board.nodeOpacity;
+      if (a < 0.005) continue;
+      const p = B.nodePos(id);
+      c.globalAlpha = Math.min(1, a);
+      c.beginPath();
+      c.arc(p.x, p.y, M.nR, 0, Math.PI * 2);
+      c.fill();
+    }
+    c.restore();
+    const hub = fx.hubAlpha(vis);
+    if (hub > 0.005) {
+      c.save();
+      c.globalAlpha = Math.min(1, hub);
+      drawHubGlow(c);
+      c.restore();
+    }
+    drawBurnedRings(c);
+  }
+
+  // The hub's glow and dot alone (the revealed grid draws them apart).
+  function drawHubGlow(c) {
+    const r = M.RR[1] * 1.1 * board.centerGlowSize;
+    if (board.centerGlowEnabled && r > 0) {
+      const g = c.createRadialGradient(M.CX, M.CY, 0, M.CX, M.CY, r);
+      g.addColorStop(0, CENTER_GLOW_INNER);
+      g.addColorStop(0.6, CENTER_GLOW_OUTER);
+      g.addColorStop(1, 'rgba(0,0,0,0)');
+      c.fillStyle = g;
+      c.beginPath();
+      c.arc(M.CX, M.CY, r, 0, Math.PI * 2);
+      c.fill();
+    }
+    const hubR = M.nR * board.centerNodeSize;
+    if (board.centerNodeOpacity > 0 && hubR > 0) {
+      c.globalAlpha *= Math.min(1, board.centerNodeOpacity);
+      c.fillStyle = colours.node;
+      c.beginPath();
+      c.arc(M.CX, M.CY, hubR, 0, Math.PI * 2);
+      c.fill();
+    }
   }
 
   function drawDebugLabels(c) {
@@ -620,20 +763,31 @@
   // options.painter draws last (the flying ship).
   function paintContent(c, s, options, t) {
     const o = options || {};
-    drawStaticBoard(c, o.skipNodeDot || root._skipNodeDot || null);
-    const fx = root.SectorFX;
-    if (fx && typeof fx.isPlaying === 'function' && fx.isPlaying() && typeof fx.tick === 'function') {
+    const fx = fxPlaying() ? root.SectorFX : null;
+    const skipDot = o.skipNodeDot || root._skipNodeDot || null;
+    if (fx) drawEffectGrid(c, fx, skipDot);
+    else drawStaticBoard(c, skipDot);
+    if (fx && typeof fx.tick === 'function') {
       try {
         fx.tick(t);
       } catch (err) {
         console.error('[ZorvanRenderer] effect frame failed', err);
       }
+      c.setTransform(dpr, 0, 0, dpr, 0, 0);
     }
     LastMove.draw(c, M.pR);
     if (s.selectedPiece) drawMoveRings(c, s.validMoves || []);
     drawHoverPreview(c, s);
     guarded(o.under, c, 'trail');
-    drawPieces(c, s, o.hide);
+    drawPieces(c, s, o.hide, fx);
+    if (fx && typeof fx.tickText === 'function') {
+      try {
+        fx.tickText();
+      } catch (err) {
+        console.error('[ZorvanRenderer] effect text failed', err);
+      }
+      c.setTransform(dpr, 0, 0, dpr, 0, 0);
+    }
     c.setTransform(dpr, 0, 0, dpr, 0, 0);
     for (const fn of boardPainters) guarded(fn, c, 'board painter');
     if (s.selectedPiece && !s.passingRelicor) drawMoveRings(c, s.captureTargets || []);
@@ -780,7 +934,7 @@
   function loopWanted() {
     const s = state();
     if (!s || !M || boardHidden()) return false;
-    return PieceDraw.indicatorsAnimating(s.pieces) || !!root._moveTrailsFading;
+    return PieceDraw.indicatorsAnimating(s.pieces) || !!root._moveTrailsFading || fxPlaying();
   }
 
   function stopLoop(release) {
@@ -841,6 +995,7 @@
   function resetGameLeftovers() {
     if (root._egRedRings && typeof root._egRedRings.clear === 'function') root._egRedRings.clear();
     else root._egRedRings = new Set();
+    if (root._egDetonated && typeof root._egDetonated.clear === 'function') root._egDetonated.clear();
     PieceDraw.resetSuperstarState();
     root._hoverTrajectory = null;
     root._passMenuHover = null;

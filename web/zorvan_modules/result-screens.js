@@ -270,6 +270,9 @@
   function liftBurstSuppression() {
     root._endgameBurstSuppress = false;
   }
+  function hideHubBursts() {
+    root._endgameBurstSuppress = true;
+  }
 
   function dismissResultScreen() {
     if (ending && ending.shown && typeof ending.dismiss === 'function') ending.dismiss();
@@ -317,6 +320,7 @@
     // the win sequence or the per-game card is still on: Match Complete is not
     resultSequenceRunning: () => !!ending && !ending.dismissed && !ending.matchComplete,
     endgameCinematicLive: () => seq.paintLive(),
+    hideHubBursts,
     sequenceActive: () => seq.active(),
     lastWinnerRole: () => (ending ? ending.winner : null),
   };
