@@ -26,7 +26,8 @@ std::vector<float> mcts_compute_policy(const Search& s, const GameState& g,
     double sum = 0;
     if (std::isfinite(top)) {
         for (size_t i = 0; i < moves.size(); ++i) {
-            scores[i] = std::exp(std::max(MCTS_POLICY_FLOOR, (scores[i] - top) / MCTS_POLICY_SCALE));
+            scores[i] =
+                std::exp(std::max(MCTS_POLICY_FLOOR, (scores[i] - top) / MCTS_POLICY_SCALE));
             sum += scores[i];
         }
     }
@@ -63,7 +64,8 @@ std::vector<MctsNode>& arena_for(size_t max_nodes) {
 }
 
 Board board_after(const Board& b, const MoveCmd& m) {
-    return m.kind == MoveKind::Pass ? apply_pass_move(b, m.from, m.to) : apply_move(b, m.from, m.to);
+    return m.kind == MoveKind::Pass ? apply_pass_move(b, m.from, m.to)
+                                    : apply_move(b, m.from, m.to);
 }
 
 class Tree {

@@ -15,18 +15,18 @@
 
 namespace zorvan {
 
-constexpr double MCTS_C_PUCT = 1.5;          // exploration weight
-constexpr double MCTS_POLICY_SCALE = 250000;  // ordering points per unit of a prior's log-weight
-constexpr double MCTS_POLICY_FLOOR = -3;      // the lowest log-weight: quiet moves keep a share
-constexpr double MCTS_BASE_NORM = 1000;      // scale of the base component of a leaf
-constexpr double MCTS_RELICOR_NORM = 80000;  // scale of the Relicor component
-constexpr uint32_t MCTS_EXPAND_THRESH = 1;   // visits before a leaf grows children
-constexpr double MCTS_FPU_REDUCTION = 0.2;  // an unvisited child: its parent's value less this
+constexpr double MCTS_C_PUCT = 1.5;              // exploration weight
+constexpr double MCTS_POLICY_SCALE = 250000;     // ordering points per unit of a prior's log-weight
+constexpr double MCTS_POLICY_FLOOR = -3;         // the lowest log-weight: quiet moves keep a share
+constexpr double MCTS_BASE_NORM = 1000;          // scale of the base component of a leaf
+constexpr double MCTS_RELICOR_NORM = 80000;      // scale of the Relicor component
+constexpr uint32_t MCTS_EXPAND_THRESH = 1;       // visits before a leaf grows children
+constexpr double MCTS_FPU_REDUCTION = 0.2;       // an unvisited child: its parent's value less this
 constexpr size_t MCTS_ARENA_BYTES = 160u << 20;  // the tree's memory budget
-constexpr size_t MCTS_NODE_HEADROOM = 256;   // kept free for the last expansion
-constexpr size_t MCTS_MAX_DESCENT = 512;     // longest path of one simulation
-constexpr size_t MCTS_DESCENT_CHECK = 32;    // plies of a descent between clock reads
-constexpr size_t EARLY_MCTS_TOP_K = 5;       // root children the early draw picks from
+constexpr size_t MCTS_NODE_HEADROOM = 256;       // kept free for the last expansion
+constexpr size_t MCTS_MAX_DESCENT = 512;         // longest path of one simulation
+constexpr size_t MCTS_DESCENT_CHECK = 32;        // plies of a descent between clock reads
+constexpr size_t EARLY_MCTS_TOP_K = 5;           // root children the early draw picks from
 
 // A tree node keeps no position: a simulation replays the moves on its path
 // from the root, which costs a few board copies, far less than the

@@ -53,9 +53,9 @@ struct MoveChoiceInput {
     Side bot = Side::Player2;
     int difficulty = 2;
     uint64_t time_limit_ms = 0;
-    std::optional<uint64_t> seed;  // stands in for the start time when reseeding
+    std::optional<uint64_t> seed;                // stands in for the start time when reseeding
     const std::vector<Board>* recent = nullptr;  // boards the bot moved from lately
-    bool playout = true;           // Expert's playout search; off only to compare without it
+    bool playout = true;  // Expert's playout search; off only to compare without it
 };
 
 // The bot's move, or nothing when it has no legal move. The whole call,

@@ -47,23 +47,33 @@ TEST(Progress, TheSideClearlyAheadEarnsForClosingOnTheEnemyCarrier) {
     EXPECT_EQ(press_bonus(far, Side::Player2), 0);
 
     // With even fleets nobody is pressed forward.
-    const Board even = board({{"r5-s0", "J1mo"}, {"r5-s6", "D1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "D2m"}});
+    const Board even =
+        board({{"r5-s0", "J1mo"}, {"r5-s6", "D1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "D2m"}});
     EXPECT_FALSE(clearly_ahead(even, Side::Player1));
     EXPECT_EQ(press_bonus(even, Side::Player1), 0);
 
     // The enemy's Relicor already taken: the enemy's ships are the target.
-    const Board taken = board({{"r5-s0", "J1mox"}, {"r4-s1", "J1m"}, {"r4-s15", "C1m"},
-                               {"r5-s6", "D1m"}, {"r3-s8", "B2m"}});
-    const Board taken_far = board({{"r5-s0", "J1mox"}, {"r4-s1", "J1m"}, {"r4-s15", "C1m"},
-                                   {"r5-s2", "D1m"}, {"r3-s8", "B2m"}});
+    const Board taken = board({{"r5-s0", "J1mox"},
+                               {"r4-s1", "J1m"},
+                               {"r4-s15", "C1m"},
+                               {"r5-s6", "D1m"},
+                               {"r3-s8", "B2m"}});
+    const Board taken_far = board({{"r5-s0", "J1mox"},
+                                   {"r4-s1", "J1m"},
+                                   {"r4-s15", "C1m"},
+                                   {"r5-s2", "D1m"},
+                                   {"r3-s8", "B2m"}});
     EXPECT_GT(press_bonus(taken, Side::Player1), press_bonus(taken_far, Side::Player1));
 }
 
 TEST(Progress, GuardsCountOnlyAgainstShipsThatCouldCome) {
     // Player 2 is down to its carrier alone: a second guard earns nothing.
     const auto relicor = [](const char* second_guard) {
-        const Board b = board({{"r5-s0", "J1mo"}, {"r5-s1", "B1m"}, {second_guard, "B1m"},
-                               {"r4-s4", "C1m"}, {"r5-s8", "J2mo"}});
+        const Board b = board({{"r5-s0", "J1mo"},
+                               {"r5-s1", "B1m"},
+                               {second_guard, "B1m"},
+                               {"r4-s4", "C1m"},
+                               {"r5-s8", "J2mo"}});
         return eval_components(GameState(b), Side::Player1).relicor;
     };
     EXPECT_EQ(relicor("r5-s15"), relicor("r3-s5"));
@@ -76,17 +86,37 @@ TEST(Progress, LopsidedBoardsGoToTheEndgameSolver) {
     };
     const Case cases[] = {
         {testing::six_piece_endgame(), false},  // six pieces, three a side
-        {board({{"r5-s0", "J1mo"}, {"r4-s1", "B1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}, {"r3-s3", "D1m"}}),
-         true},                                  // five pieces
-        {ahead_with_dragon_on("r5-s3"), true},   // six pieces, two of them player 2's
-        {board({{"r5-s0", "J1mo"}, {"r4-s1", "B1m"}, {"r4-s15", "C1m"}, {"r3-s3", "D1m"}, {"r3-s5", "A1m"},
-                {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}}),
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "B1m"},
+                {"r5-s8", "J2mo"},
+                {"r4-s9", "B2m"},
+                {"r3-s3", "D1m"}}),
+         true},                                 // five pieces
+        {ahead_with_dragon_on("r5-s3"), true},  // six pieces, two of them player 2's
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "B1m"},
+                {"r4-s15", "C1m"},
+                {"r3-s3", "D1m"},
+                {"r3-s5", "A1m"},
+                {"r5-s8", "J2mo"},
+                {"r4-s9", "B2m"}}),
          true},  // seven pieces, five against two
-        {board({{"r5-s0", "J1mo"}, {"r4-s1", "B1m"}, {"r4-s15", "C1m"}, {"r3-s3", "D1m"},
-                {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}, {"r4-s7", "C2m"}}),
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "B1m"},
+                {"r4-s15", "C1m"},
+                {"r3-s3", "D1m"},
+                {"r5-s8", "J2mo"},
+                {"r4-s9", "B2m"},
+                {"r4-s7", "C2m"}}),
          false},  // seven pieces, four against three
-        {board({{"r5-s0", "J1mo"}, {"r4-s1", "B1m"}, {"r4-s15", "C1m"}, {"r3-s3", "D1m"}, {"r3-s5", "A1m"},
-                {"r3-s13", "A1m"}, {"r2-s2", "B1m"}, {"r5-s8", "J2mo"}}),
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "B1m"},
+                {"r4-s15", "C1m"},
+                {"r3-s3", "D1m"},
+                {"r3-s5", "A1m"},
+                {"r3-s13", "A1m"},
+                {"r2-s2", "B1m"},
+                {"r5-s8", "J2mo"}}),
          false},  // eight pieces, even with one against seven
     };
     for (const Case& c : cases) EXPECT_EQ(endgame_board(c.b), c.solver) << c.b.piece_count();
@@ -95,8 +125,13 @@ TEST(Progress, LopsidedBoardsGoToTheEndgameSolver) {
 // ADA five ships up against a lone carrier and a Bear plays it out to a win
 // within a few dozen moves, whatever the weaker side answers.
 TEST(Progress, FiveShipsUpWinsAgainstAnyDefence) {
-    const Board start = board({{"r5-s0", "J1mo"}, {"r4-s1", "J1m"}, {"r4-s15", "C1m"}, {"r3-s3", "D1m"},
-                               {"r3-s13", "A1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}});
+    const Board start = board({{"r5-s0", "J1mo"},
+                               {"r4-s1", "J1m"},
+                               {"r4-s15", "C1m"},
+                               {"r3-s3", "D1m"},
+                               {"r3-s13", "A1m"},
+                               {"r5-s8", "J2mo"},
+                               {"r4-s9", "B2m"}});
     for (uint64_t seed : {1u, 2u}) {
         TickClock clock(5);
         Engine e(clock);

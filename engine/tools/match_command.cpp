@@ -85,8 +85,9 @@ int run_match(const std::vector<std::string>& args) {
     int a_level = -1, b_level = -1;
     uint64_t games = 0, ms = 0, b_ms = 0, seed_value = 0, opening = 0;
     bool seeded = false,
-         ok = read_options(args, {"a", "b", "games", "ms", "b-ms", "seed", "log", "no-playout", "opening"},
-                           options);
+         ok = read_options(
+             args, {"a", "b", "games", "ms", "b-ms", "seed", "log", "no-playout", "opening"},
+             options);
     bool have_games = false, have_ms = false;
     std::FILE* log = nullptr;
     std::string no_playout;
@@ -209,9 +210,10 @@ int run_match(const std::vector<std::string>& args) {
     std::printf("unfinished games ahead on material: a %d b %d\n", a_ahead, b_ahead);
     std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
     const Share share = decided_share(a_wins, b_wins);
-    std::printf("decided %d: a %.1f%% (95%% CI %.1f-%.1f%%), unfinished %d, average length %.1f plies\n",
-                a_wins + b_wins, 100 * share.rate, 100 * share.low, 100 * share.high, unfinished,
-                games ? static_cast<double>(total_plies) / static_cast<double>(games) : 0.0);
+    std::printf(
+        "decided %d: a %.1f%% (95%% CI %.1f-%.1f%%), unfinished %d, average length %.1f plies\n",
+        a_wins + b_wins, 100 * share.rate, 100 * share.low, 100 * share.high, unfinished,
+        games ? static_cast<double>(total_plies) / static_cast<double>(games) : 0.0);
     if (log) std::fclose(log);
     return 0;
 }
