@@ -119,7 +119,8 @@ test('sound: settings, then select, moves, captures, turn calls and the win thro
   assert.equal(stats.relicorPass, 1);
   assert.equal(stats.judgeLine, 3, 'the Judge moved along lines only');
   assert.equal(stats.explosion, 2);
-  assert.equal(stats.relicorPickup, 1, 'only the Judge carried a Relicor');
+  // the Judge's capture, then the end's gathering of the Relicors on the hub
+  assert.equal(stats.relicorPickup, 2, 'one for the carrier taken, one for the gathering');
   assert.equal(stats.victory, 1);
   assert.ok(stats.myTurn >= 1, 'the side to move hears its call');
   assert.equal(await myTurnCalls(), callsBeforeWin, 'no call once the game is over');
