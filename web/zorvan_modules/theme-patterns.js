@@ -64,16 +64,16 @@
   // A hatch tile: side round(pitch * ratio) device pixels (at least 2), line
   // weight round(weight * ratio) (at least 1), lines drawn with their wrapped
   // copies so the tiling is seamless.
-  function drawHatch(doc, spec, ratio) {
-    const side = Math.max(2, Math.round(spec.pitch * ratio));
-    const weight = Math.max(1, Math.round(spec.weight * ratio));
+  function drawHatch(doc, hatch, ratio) {
+    const side = Math.max(2, Math.round(hatch.pitch * ratio));
+    const weight = Math.max(1, Math.round(hatch.weight * ratio));
     const canvas = doc.createElement('canvas');
     canvas.width = side;
     canvas.height = side;
     const ctx = canvas.getContext && canvas.getContext('2d');
     if (!ctx) return null;
     ctx.fillStyle = '#fff';
-    for (const dir of spec.dirs) {
+    for (const dir of hatch.dirs) {
       for (let i = 0; i < side; i++) {
         // one device pixel row at a time: the line crosses row i at column x
         const x = dir > 0 ? side - 1 - i : i;

@@ -45,13 +45,13 @@
     if (h.moveFrom !== undefined && !B.isNode(h.moveFrom)) errors.push(where + ': unknown moveFrom node');
   }
 
-  function checkPiece(spec, where, seen, errors) {
-    if (!isObject(spec)) return errors.push(where + ': piece is not an object');
-    if (!B.isNode(spec.node)) errors.push(where + ': unknown node ' + JSON.stringify(spec.node));
-    else if (seen.has(spec.node)) errors.push(where + ': two ships on ' + spec.node);
-    else seen.add(spec.node);
-    if (!P.PIECE_TYPES.includes(spec.type)) errors.push(where + ': unknown ship type ' + JSON.stringify(spec.type));
-    if (spec.player !== undefined && spec.player !== P.PLAYER1 && spec.player !== P.PLAYER2) errors.push(where + ': unknown player');
+  function checkPiece(ship, where, seen, errors) {
+    if (!isObject(ship)) return errors.push(where + ': piece is not an object');
+    if (!B.isNode(ship.node)) errors.push(where + ': unknown node ' + JSON.stringify(ship.node));
+    else if (seen.has(ship.node)) errors.push(where + ': two ships on ' + ship.node);
+    else seen.add(ship.node);
+    if (!P.PIECE_TYPES.includes(ship.type)) errors.push(where + ': unknown ship type ' + JSON.stringify(ship.type));
+    if (ship.player !== undefined && ship.player !== P.PLAYER1 && ship.player !== P.PLAYER2) errors.push(where + ': unknown player');
   }
 
   function checkPuzzle(pz, where, errors) {
@@ -77,7 +77,7 @@
       if (!isObject(screen.board) || !Array.isArray(screen.board.pieces)) errors.push(where + ': board without a pieces list');
       else {
         const seen = new Set();
-        screen.board.pieces.forEach((spec, j) => checkPiece(spec, where + ' piece ' + j, seen, errors));
+        screen.board.pieces.forEach((ship, j) => checkPiece(ship, where + ' piece ' + j, seen, errors));
       }
     }
     checkPuzzle(screen.puzzle, where, errors);

@@ -13,15 +13,15 @@
   // with no cooldowns, no captures, nothing selected and the game live.
   // Ships count as having moved unless the screen says otherwise, so a
   // Bear leaps only where a lesson wants it to.
-  function placeBoard(record, specs) {
+  function placeBoard(record, ships) {
     const pieces = {};
-    (specs || []).forEach((spec, slot) => {
-      const piece = P.createPiece(spec.type, spec.player === PLAYER2 ? PLAYER2 : PLAYER1);
-      piece.hasMoved = spec.hasMoved !== false;
-      piece.player1Relicor = !!spec.nativeRelicor;
-      piece.player2Relicor = !!spec.capturedRelicor;
+    (ships || []).forEach((ship, slot) => {
+      const piece = P.createPiece(ship.type, ship.player === PLAYER2 ? PLAYER2 : PLAYER1);
+      piece.hasMoved = ship.hasMoved !== false;
+      piece.player1Relicor = !!ship.nativeRelicor;
+      piece.player2Relicor = !!ship.capturedRelicor;
       piece.originIndex = slot;
-      pieces[spec.node] = piece;
+      pieces[ship.node] = piece;
     });
     record.pieces = pieces;
     record.turn = PLAYER1;
