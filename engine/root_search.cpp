@@ -120,7 +120,10 @@ RootResult root_search(Search& s, const GameState& g, const std::vector<MoveCmd>
 RootResult endgame_solver(Search& s, const GameState& g, const std::vector<MoveCmd>& candidates) {
     s.clear_tables();
     s.ctl.abort = false;
-    return deepen(s, g, ordered(s, g, candidates), RootMode::Endgame, ENDGAME_MAX_DEPTH);
+    s.ctl.full_width = true;
+    RootResult r = deepen(s, g, ordered(s, g, candidates), RootMode::Endgame, ENDGAME_MAX_DEPTH);
+    s.ctl.full_width = false;
+    return r;
 }
 
 std::vector<ScoredMove> rank_root_moves(Search& s, const GameState& g, Side bot, int difficulty,

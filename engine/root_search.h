@@ -31,7 +31,8 @@ RootResult root_search(Search& s, const GameState& g, const std::vector<MoveCmd>
                        int open_margin = 0);
 
 // For boards of five pieces or fewer: clears the tables, orders the
-// candidates and deepens to 24 plies at any difficulty.
+// candidates and deepens to 24 plies at any difficulty, full width (no null
+// move, no reductions) so that a win or loss it reports is one it saw.
 RootResult endgame_solver(Search& s, const GameState& g, const std::vector<MoveCmd>& candidates);
 
 // Every root move of `bot` with an exact score, best first, for offline tools.

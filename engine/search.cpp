@@ -57,6 +57,7 @@ void Search::begin(Side bot, int difficulty, int64_t deadline) {
     ctl.abort = false;
     ctl.nodes = 0;
     ctl.last_depth = 0;
+    ctl.full_width = false;
 }
 
 void Search::clear_tables() {
@@ -158,7 +159,7 @@ Search::Result Search::minimax(const GameState& g, int depth, int alpha, int bet
     get_all_moves_for_player(g, mover, moves);
     if (moves.empty()) return {leaf(g), {}};
 
-    if (full && depth >= 3 && ply > 0 && !in_danger(b, mover)) {
+    if (full && !ctl.full_width && depth >= 3 && ply > 0 && !in_danger(b, mover)) {
         const int r =
             minimax(apply_null_move(g), depth - 1 - NULL_MOVE_R, alpha, beta, !maximizing, ply + 1)
                 .score;
@@ -195,20 +196,28 @@ Search::Result Search::minimax(const GameState& g, int depth, int alpha, int bet
         int ext = 0, red = 0;
         if (full) {
             ext = extension(b, child, m, depth, maximizing, ply, pieces);
-            if (!m.capture && m.kind == MoveKind::Move && !killers_.rank(row, m) &&
-                !b.at(m.from).carrier())
+            if (!ctl.full_width && !m.capture && m.kind == MoveKind::Move &&
+                !killers_.rank(row, m) && !b.at(m.from).carrier())
                 red = lmr_reduction(depth, static_cast<int>(i));
         }
-        const int child_depth = std::max(0, depth - 1 + ext - red);
+        const int full_depth = std::max(0, depth - 1 + ext);
+        const int child_depth = std::max(0, full_depth - red);
+        // The null window below the best so far: at a minimising node a
+        // result under beta is the one that improves on it.
+        const auto scout = [&](int d) {
+            return maximizing ? minimax(child, d, alpha, alpha + 1, false, ply + 1).score
+                              : minimax(child, d, beta - 1, beta, true, ply + 1).score;
+        };
 
         int s;
         if (i == 0) {
             s = minimax(child, child_depth, alpha, beta, !maximizing, ply + 1).score;
         } else {
-            s = maximizing ? minimax(child, child_depth, alpha, alpha + 1, false, ply + 1).score
-                           : minimax(child, child_depth, beta - 1, beta, true, ply + 1).score;
+            s = scout(child_depth);
+            // A reduced move only counts once the full depth agrees.
+            if (red > 0 && !ctl.abort && (maximizing ? s > alpha : s < beta)) s = scout(full_depth);
             if (s > alpha && s < beta && !ctl.abort)
-                s = minimax(child, child_depth, alpha, beta, !maximizing, ply + 1).score;
+                s = minimax(child, full_depth, alpha, beta, !maximizing, ply + 1).score;
         }
         if (ctl.abort) break;
 

@@ -3,6 +3,11 @@
 // late-move reductions, futility pruning at Expert, extensions for Relicor
 // play, and a capture-only quiescence search. It always maximises for the
 // bot's side and minimises for its opponent.
+//
+// A reduced move that beats the best so far is searched again at the full
+// depth before it counts: a shallow look that misses the refuting reply must
+// not choose the move. The endgame solver searches full width (no null move,
+// no reductions), so that what it finds holds to its depth.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +55,7 @@ struct SearchControls {
     int nominal_depth = 0;  // of the root iteration in progress
     int last_depth = 0;     // of the last iteration that counted
     uint64_t playout_nodes = 0;
+    bool full_width = false;  // no null move or reductions: the endgame solver's search
 };
 
 class Search {

@@ -265,6 +265,46 @@ TEST(Minimax, ASeizeThatLetsTheEnemyWinAtOnceIsNoSeize) {
     EXPECT_LT(r.score, -MATE_THRESHOLD);  // nothing saves the game here
 }
 
+// A middlegame from self-play, player 2 to move. At four plies a reduced
+// look at the Dragon's quiet step r3-s0 to r4-s1 once scored it best, while
+// searched in full it loses the carrier.
+TEST(Minimax, AReducedMoveCountsOnlyOnceTheFullDepthAgrees) {
+    const Board b = board({{"center", "A1m"},
+                           {"r3-s0", "D2m"},
+                           {"r4-s0", "B2m"},
+                           {"r4-s7", "D1"},
+                           {"r4-s9", "B1m"},
+                           {"r4-s15", "D2m"},
+                           {"r5-s0", "C2mo"},
+                           {"r5-s1", "C2"},
+                           {"r5-s2", "B2"},
+                           {"r5-s6", "B1"},
+                           {"r5-s7", "C1"},
+                           {"r5-s8", "D1mo"},
+                           {"r5-s9", "C1"},
+                           {"r5-s11", "B1m"},
+                           {"r5-s14", "B2"}},
+                          Side::Player2);
+    const GameState g(b);
+    ManualClock clock;
+    Search s(clock);
+    auto fresh = [&](bool full_width) {
+        s.begin(Side::Player2, 2, clock.now_ms() + 100000);
+        s.clear_tables();
+        s.ctl.full_width = full_width;
+        s.ctl.nominal_depth = 4;
+    };
+    fresh(false);
+    const Search::Result chosen = s.minimax(g, 4, -INF, INF, true, 0);
+    fresh(true);
+    const Search::Result best = s.minimax(g, 4, -INF, INF, true, 0);
+    fresh(true);
+    const int chosen_in_full = s.minimax(apply(g, chosen.move), 3, -INF, INF, false, 1).score;
+    EXPECT_FALSE(chosen.move == move("r3-s0", "r4-s1"));
+    EXPECT_GE(chosen_in_full, best.score - 1000)
+        << "chosen " << sq_str(chosen.move.from) << "-" << sq_str(chosen.move.to);
+}
+
 // A full board around the hub: the bot's Bear on ring 2, its Bear with the
 // captured Relicor on ring 3.
 struct ExtensionCase {
