@@ -112,8 +112,9 @@ bench-think: build
 LADDER_MS ?= 300
 LADDER_GAMES ?= 60
 LADDER_SEED ?= 1
+LADDER_JOBS ?= $(shell nproc)
 ladder: build
-	scripts/ladder.sh $(BUILD)/bin/zorvan-engine $(LADDER_MS) $(LADDER_GAMES) $(LADDER_SEED) 4
+	scripts/ladder.sh $(BUILD)/bin/zorvan-engine $(LADDER_MS) $(LADDER_GAMES) $(LADDER_SEED) 4 $(LADDER_JOBS)
 
 # ADA's review of a replayed 80-ply game, every position ranked in
 # WebAssembly as the page's analysis worker does (about 40 s)

@@ -15,7 +15,10 @@ enum class RootMode { Main, Endgame, Rank };
 
 constexpr int ROOT_MAX_DEPTH = 64;
 constexpr int ENDGAME_MAX_DEPTH = 24;
-constexpr int EASY_DEPTH_LIMIT = 4;
+// Easy looks three plies ahead. Its leaf score already weighs every
+// exchange on the board, so at four plies it played almost as well as
+// Standard does in the same time.
+constexpr int EASY_DEPTH_LIMIT = 3;
 constexpr int64_t CANDIDATE_RESERVE_MS = 30;  // kept in hand before another root candidate
 
 // Whether the root takes this candidate without searching on.

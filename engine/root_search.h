@@ -20,7 +20,7 @@ struct RootResult {
 };
 
 // Iterative deepening over candidates already ordered, for up to 64 plies
-// (4 at Easy). A move that brings the captured Relicor home or seizes the
+// (3 at Easy). A move that brings the captured Relicor home or seizes the
 // enemy's is returned at once. Only complete iterations count; with none,
 // the first candidate stands.
 //

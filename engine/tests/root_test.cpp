@@ -261,16 +261,16 @@ TEST(ComputeMove, BudgetFollowsTheLimitTheDifficultyAndTheFloor) {
     }
 }
 
-TEST(ComputeMove, EasyNeverSearchesFivePliesButItsEndgameSolverDoes) {
+TEST(ComputeMove, EasyNeverSearchesFourPliesButItsEndgameSolverDoes) {
     ManualClock frozen;  // time never runs out
     Engine e(frozen);
     chosen(e, request(START, Side::Player2, 1, 1500, 1));
-    EXPECT_EQ(stats(e)["depth"], 4);
+    EXPECT_EQ(stats(e)["depth"], 3);
 
     TickClock clock(5);
     Engine endgame(clock);
     chosen(endgame, request(QUIET_ENDGAME, Side::Player2, 1, 1500, 1));
-    EXPECT_GT(stats(endgame)["depth"].get<int>(), 4);
+    EXPECT_GT(stats(endgame)["depth"].get<int>(), 3);
 }
 
 TEST(EndgameSolver, FindsAForcedWin) {
@@ -311,7 +311,7 @@ TEST(RootSearch, ANodeBudgetSpentMidIterationKeepsThePreviousIteration) {
     ManualClock clock;
     const GameState g(SIX_PIECES);
     const std::vector<MoveCmd> moves = get_all_moves_for_player(g, Side::Player2);
-    // Easy deepens to 4 plies: how many nodes does that take?
+    // Easy deepens to 3 plies: how many nodes does that take?
     const auto run = [&](uint64_t node_limit) {
         Search s(clock);
         s.ctl.max_nodes = node_limit;
@@ -321,22 +321,22 @@ TEST(RootSearch, ANodeBudgetSpentMidIterationKeepsThePreviousIteration) {
         return std::make_pair(r, s.ctl);
     };
     const auto [full, full_ctl] = run(MAX_NODES);
-    ASSERT_EQ(full_ctl.last_depth, 4);
+    ASSERT_EQ(full_ctl.last_depth, 3);
     // One node short: the very last candidate of the last iteration is cut.
     const auto [cut, cut_ctl] = run(full_ctl.nodes - 1);
-    EXPECT_EQ(cut_ctl.last_depth, 3);
+    EXPECT_EQ(cut_ctl.last_depth, 2);
     ASSERT_EQ(cut.scores.size(), moves.size());
 
-    // The answer is the one a search stopping after three plies gives.
+    // The answer is the one a search stopping after two plies gives.
     uint64_t low = 0, high = full_ctl.nodes - 1;
-    while (low + 1 < high) {  // the fewest nodes that complete three plies
+    while (low + 1 < high) {  // the fewest nodes that complete two plies
         const uint64_t mid = (low + high) / 2;
-        (run(mid).second.last_depth >= 3 ? high : low) = mid;
+        (run(mid).second.last_depth >= 2 ? high : low) = mid;
     }
-    const auto [three, three_ctl] = run(high);
-    ASSERT_EQ(three_ctl.last_depth, 3);
-    EXPECT_EQ(cut.best, three.best);
-    EXPECT_EQ(cut.score, three.score);
+    const auto [two, two_ctl] = run(high);
+    ASSERT_EQ(two_ctl.last_depth, 2);
+    EXPECT_EQ(cut.best, two.best);
+    EXPECT_EQ(cut.score, two.score);
 }
 
 // Early in a game, three plies in: player 2's carrier may wander off, which
@@ -362,7 +362,7 @@ const Board EARLY_GAME = board({{"r2-s1", "B2m"},
                                Side::Player2);
 
 TEST(RootSearch, WithAnOpenMarginScoresEveryMoveWithinItExactly) {
-    ManualClock clock;  // Easy stops after four plies
+    ManualClock clock;  // Easy stops after three plies
     for (const Board& b : {START, EARLY_GAME}) {
         const GameState g(b);
         const std::vector<MoveCmd> moves = filter_carrier_hangs(
