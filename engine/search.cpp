@@ -112,9 +112,7 @@ bool Search::settled(const GameState& g, bool maximizing, int ply, int& score) c
 
 // Its own Relicor's carrier can be taken, or the enemy holds its Relicor.
 bool Search::in_danger(const Board& b, Side side) const {
-    const Sq carrier = native_carrier(b, side);
-    if (carrier != NO_SQ && attackers_of(b, carrier, other(side)).any()) return true;
-    return (b.side(other(side)) & b.enemy_relicor).any();
+    return carrier_attacked(b, side) || (b.side(other(side)) & b.enemy_relicor).any();
 }
 
 int Search::extension(const Board& b, const GameState& child, const MoveCmd& m, int depth,
@@ -250,11 +248,48 @@ Search::Result Search::minimax(const GameState& g, int depth, int alpha, int bet
     return best;
 }
 
+bool Search::carrier_attacked(const Board& b, Side side) const {
+    const Sq carrier = native_carrier(b, side);
+    return carrier != NO_SQ && attackers_of(b, carrier, other(side)).any();
+}
+
+// A side whose carrier is attacked has no quiet position to stand on: the
+// leaf score would count the carrier as good as lost (or, for the attacker,
+// as good as won) when the defender may simply step away. So it answers the
+// threat first: every move after which the carrier is safe, each followed by
+// the usual capture search. With no such move the leaf score stands.
+int Search::evasions(const GameState& g, int alpha, int beta, bool maximizing, int plies, int ply) {
+    const Side mover = maximizing ? ctl.bot : other(ctl.bot);
+    std::vector<MoveCmd>& moves = moves_[ply];
+    get_all_moves_for_player(g, mover, moves);
+    bool any = false;
+    for (const MoveCmd& m : moves) {
+        if (ctl.abort) break;
+        const GameState child = apply(g, m);
+        if (carrier_attacked(child.board, mover)) continue;
+        any = true;
+        const int r = quiescence(child, alpha, beta, !maximizing, plies - 1, ply + 1);
+        if (ctl.abort) break;
+        if (maximizing) {
+            if (r >= beta) return beta;
+            alpha = std::max(alpha, r);
+        } else {
+            if (r <= alpha) return alpha;
+            beta = std::min(beta, r);
+        }
+    }
+    if (ctl.abort) return 0;
+    if (!any) return leaf(g);
+    return maximizing ? alpha : beta;
+}
+
 int Search::quiescence(const GameState& g, int alpha, int beta, bool maximizing, int plies,
                        int ply) {
     if (check_timeout()) return 0;
     int score;
     if (settled(g, maximizing, ply, score)) return score;
+    if (plies > 0 && carrier_attacked(g.board, maximizing ? ctl.bot : other(ctl.bot)))
+        return evasions(g, alpha, beta, maximizing, plies, ply);
     const int stand = leaf(g);
     if (maximizing) {
         if (stand >= beta) return beta;

@@ -107,6 +107,8 @@ class Search {
     // can end it at once; false otherwise.
     bool settled(const GameState& g, bool maximizing, int ply, int& score) const;
     bool in_danger(const Board& b, Side side) const;
+    bool carrier_attacked(const Board& b, Side side) const;
+    int evasions(const GameState& g, int alpha, int beta, bool maximizing, int plies, int ply);
 
     // Leaf scores by position: the score depends only on the pieces and the
     // side to move (for one bot side and difficulty), so an entry counts only

@@ -265,6 +265,49 @@ TEST(Minimax, ASeizeThatLetsTheEnemyWinAtOnceIsNoSeize) {
     EXPECT_LT(r.score, -MATE_THRESHOLD);  // nothing saves the game here
 }
 
+// A carrier attacked by a guarded Bear, its side to move: the leaf score
+// counts the threat, the capture search answers it first.
+struct ThreatCase {
+    const char* what;
+    Board board;
+    bool bot_to_move;
+};
+
+TEST(Quiescence, ACarrierUnderAttackStepsAwayBeforeTheScoreStands) {
+    const ThreatCase cases[] = {
+        {"the bot's guarded Bear attacks the enemy carrier",
+         board({{"r3-s9", "B2m"},
+                {"r3-s10", "B2m"},
+                {"r3-s8", "J1mo"},
+                {"r5-s4", "C2mo"},
+                {"r5-s12", "B1m"}},
+               Side::Player1),
+         false},
+        {"the enemy's guarded Bear attacks the bot's carrier",
+         board({{"r3-s9", "B1m"},
+                {"r3-s10", "B1m"},
+                {"r3-s8", "J2mo"},
+                {"r5-s4", "C1mo"},
+                {"r5-s12", "B2m"}},
+               Side::Player2),
+         true},
+    };
+    ManualClock clock;
+    for (const ThreatCase& c : cases) {
+        Search s(clock);
+        s.begin(Side::Player2, 2, clock.now_ms() + 100000);
+        const GameState g(c.board);
+        const int stand = s.leaf(g);
+        const int answered = s.quiescence(g, -INF, INF, c.bot_to_move, QUIESCENCE_PLIES, 1);
+        // The threat was worth thousands to the attacker; stepping away ends it.
+        if (c.bot_to_move)
+            EXPECT_GT(answered, stand + 2000) << c.what;
+        else
+            EXPECT_LT(answered, stand - 2000) << c.what;
+        EXPECT_LT(std::abs(answered), MATE_THRESHOLD) << c.what;
+    }
+}
+
 // A middlegame from self-play, player 2 to move. At four plies a reduced
 // look at the Dragon's quiet step r3-s0 to r4-s1 once scored it best, while
 // searched in full it loses the carrier.
@@ -301,7 +344,9 @@ TEST(Minimax, AReducedMoveCountsOnlyOnceTheFullDepthAgrees) {
     fresh(true);
     const int chosen_in_full = s.minimax(apply(g, chosen.move), 3, -INF, INF, false, 1).score;
     EXPECT_FALSE(chosen.move == move("r3-s0", "r4-s1"));
-    EXPECT_GE(chosen_in_full, best.score - 1000)
+    // Losing the carrier costs well over 100,000; what a reduced search may
+    // still prune elsewhere costs a few thousand at most.
+    EXPECT_GE(chosen_in_full, best.score - 10000)
         << "chosen " << sq_str(chosen.move.from) << "-" << sq_str(chosen.move.to);
 }
 
