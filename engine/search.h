@@ -1,8 +1,9 @@
 // The alpha-beta search: minimax with principal-variation null windows, a
 // transposition table, killer and history ordering, null-move pruning,
 // late-move reductions, futility pruning at Expert, extensions for Relicor
-// play, and a capture-only quiescence search. It always maximises for the
-// bot's side and minimises for its opponent.
+// play, and a quiescence search of captures (a side whose carrier is attacked
+// first answers the threat). It always maximises for the bot's side and
+// minimises for its opponent.
 //
 // A reduced move that beats the best so far is searched again at the full
 // depth before it counts: a shallow look that misses the refuting reply must
