@@ -253,6 +253,23 @@ bool Search::carrier_attacked(const Board& b, Side side) const {
     return carrier != NO_SQ && attackers_of(b, carrier, other(side)).any();
 }
 
+namespace {
+
+// The capture search's fail-hard window: true when r cuts the node off,
+// otherwise the window narrows to it.
+bool narrows_to_cutoff(bool maximizing, int r, int& alpha, int& beta) {
+    if (maximizing) {
+        if (r >= beta) return true;
+        alpha = std::max(alpha, r);
+    } else {
+        if (r <= alpha) return true;
+        beta = std::min(beta, r);
+    }
+    return false;
+}
+
+}  // namespace
+
 // A side whose carrier is attacked has no quiet position to stand on: the
 // leaf score would count the carrier as good as lost (or, for the attacker,
 // as good as won) when the defender may simply step away. So it answers the
@@ -270,13 +287,7 @@ int Search::evasions(const GameState& g, int alpha, int beta, bool maximizing, i
         any = true;
         const int r = quiescence(child, alpha, beta, !maximizing, plies - 1, ply + 1);
         if (ctl.abort) break;
-        if (maximizing) {
-            if (r >= beta) return beta;
-            alpha = std::max(alpha, r);
-        } else {
-            if (r <= alpha) return alpha;
-            beta = std::min(beta, r);
-        }
+        if (narrows_to_cutoff(maximizing, r, alpha, beta)) return maximizing ? beta : alpha;
     }
     if (ctl.abort) return 0;
     if (!any) return leaf(g);
@@ -322,13 +333,7 @@ int Search::quiescence(const GameState& g, int alpha, int beta, bool maximizing,
         if (ctl.abort) break;
         const int r = quiescence(apply(g, c.move), alpha, beta, !maximizing, plies - 1, ply + 1);
         if (ctl.abort) break;
-        if (maximizing) {
-            if (r >= beta) return beta;
-            alpha = std::max(alpha, r);
-        } else {
-            if (r <= alpha) return alpha;
-            beta = std::min(beta, r);
-        }
+        if (narrows_to_cutoff(maximizing, r, alpha, beta)) return maximizing ? beta : alpha;
     }
     if (ctl.abort) return 0;
     return maximizing ? alpha : beta;
