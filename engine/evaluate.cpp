@@ -81,16 +81,29 @@ bool clearly_ahead(const Board& b, Side side) {
     return own.value - enemy.value >= PRESS_LEAD && own.ships >= enemy.ships + PRESS_SHIPS;
 }
 
+int carrier_room(const Board& b, Sq c, Side hunter) {
+    const ValidMoves vm = generate_moves(b, c);
+    int room = 0;
+    for_each_sq(vm.quiet | vm.captures,
+                [&](Sq d) { room += attackers_of(apply_move(b, c, d), d, hunter).none(); });
+    return room;
+}
+
 // A side far ahead has won the war of material but not the game: it must
 // close on the enemy's carrier (or, with the enemy's Relicor already taken,
 // on the enemy's ships) or the game runs to nothing. Each ship away from its
-// own Relicor scores for every step nearer; zero when not clearly ahead.
+// own Relicor scores for every step nearer, and every square taken from the
+// carrier's room counts, since a carrier with nowhere safe to go is lost;
+// zero when not clearly ahead.
 int press_bonus(const Board& b, Side side) {
     if (!clearly_ahead(b, side)) return 0;
     const Sq target = lowest(b.side(other(side)) & b.own_relicor);
     const BB targets = target != NO_SQ ? BB::square(target) : b.side(other(side));
     const auto& steps = topology().steps;
-    int bonus = 0;
+    int bonus = (FLEET_SIZE - b.side(other(side)).count()) * PRESS_TRADE;
+    if (target != NO_SQ)
+        bonus +=
+            (PRESS_ROOM_CAP - std::min(PRESS_ROOM_CAP, carrier_room(b, target, side))) * PRESS_ROOM;
     for_each_sq(b.side(side), [&](Sq s) {
         if (b.at(s).own_relicor()) return;
         int nearest = PRESS_REACH;
@@ -212,7 +225,9 @@ EvalParts eval_components(const GameState& g, Side P) {
         if (!star && own_holder != NO_SQ && r <= 1) R -= 80000;
         // Guards count only against ships that could come for the carrier:
         // with the enemy down to one ship, a second guard is a ship idling.
-        const int threats = b.side(E).count() - (enemy_carrier != NO_SQ ? 1 : 0);
+        // A side clearly ahead keeps one guard and sends the rest forward.
+        int threats = b.side(E).count() - (enemy_carrier != NO_SQ ? 1 : 0);
+        if (clearly_ahead(b, P)) threats = std::min(threats, 1);
         R += std::min(guards, threats) * 5000;
         if (guards == 0 && threats > 0) R -= 20000;
     }

@@ -19,6 +19,12 @@ constexpr int PRESS_LEAD = 400;
 constexpr int PRESS_SHIPS = 2;
 constexpr int PRESS_REACH = 10;  // steps beyond which a ship earns nothing for closing in
 constexpr int PRESS_STEP = 12;   // per step nearer the enemy's carrier
+// Per square of the enemy carrier's room taken away, counted up to PRESS_ROOM_CAP.
+constexpr int PRESS_ROOM = 25;
+constexpr int PRESS_ROOM_CAP = 16;
+// Per enemy ship gone, beyond its value: even trades bring a won game nearer.
+constexpr int PRESS_TRADE = 80;
+constexpr int FLEET_SIZE = 9;  // ships each side starts with
 
 // Placement bonus by piece type and ring (ring 0 is the hub).
 constexpr int PST[NTYPES][6] = {
@@ -33,6 +39,9 @@ constexpr Sq NO_SQ = -1;
 
 // Whether the side has this much more material and ships than the other.
 bool clearly_ahead(const Board& b, Side side);
+// The squares the carrier on c could move to where none of the hunter's
+// ships could take it.
+int carrier_room(const Board& b, Sq c, Side hunter);
 // What the side earns for closing on the enemy's carrier (or on its ships,
 // once its Relicor is taken) while clearly ahead; 0 otherwise.
 int press_bonus(const Board& b, Side side);

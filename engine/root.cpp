@@ -117,7 +117,8 @@ bool endgame_board(const Board& b) {
     const int n = b.piece_count();
     if (n <= ENDGAME_PIECES) return true;
     const int fewest = std::min(b.side(Side::Player1).count(), b.side(Side::Player2).count());
-    return n <= LOPSIDED_PIECES && fewest <= LOPSIDED_SHIPS;
+    return (n <= LOPSIDED_PIECES && fewest <= LOPSIDED_SHIPS) ||
+           (n <= LONE_SHIP_PIECES && fewest <= 1);
 }
 
 int64_t default_budget_ms(int difficulty) {
@@ -170,7 +171,10 @@ std::optional<MoveCmd> compute_best_move(Search& s, Rng& rng, const OpeningBook&
 
     if (endgame_board(b)) return endgame_solver(s, g, candidates).best;
 
-    if (in.difficulty >= 3 && in.playout)
+    // Far ahead, Expert finishes the game by alpha-beta: the tree's leaf
+    // values are flat by then, and the steps that close the net are worth
+    // too little in them to be told apart.
+    if (in.difficulty >= 3 && in.playout && !clearly_ahead(b, bot))
         if (const auto m = playout_search(s, g, candidates, early, rng)) return m;
 
     s.clear_tables();

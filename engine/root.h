@@ -23,6 +23,8 @@ constexpr int ENDGAME_PIECES = 5;       // boards this small go to the endgame s
 // LOPSIDED_SHIPS ships: there a full-width search finds the finish.
 constexpr int LOPSIDED_PIECES = 7;
 constexpr int LOPSIDED_SHIPS = 2;
+// ... and boards up to this many pieces where one side has a single ship left.
+constexpr int LONE_SHIP_PIECES = 9;
 // No budget beyond a day: keeps deadline arithmetic far from overflow.
 constexpr int64_t MAX_BUDGET_MS = 24LL * 60 * 60 * 1000;
 

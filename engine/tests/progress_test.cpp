@@ -1,6 +1,7 @@
-// A side far ahead must go on to win: it closes on the enemy's carrier, its
-// guards count only against ships that could come, lopsided boards go to the
-// endgame solver, and it never shuffles back to a board it moved from.
+// A side far ahead must go on to win: it closes on the enemy's carrier and
+// takes away its room, welcomes even trades, keeps its guards only against
+// ships that could come, hands lopsided boards to the endgame solver, and
+// never shuffles back to a board it moved from.
 #include <gtest/gtest.h>
 
 #include "clocks.h"
@@ -66,6 +67,40 @@ TEST(Progress, TheSideClearlyAheadEarnsForClosingOnTheEnemyCarrier) {
     EXPECT_GT(press_bonus(taken, Side::Player1), press_bonus(taken_far, Side::Player1));
 }
 
+TEST(Progress, EverySquareTakenFromTheEnemyCarriersRoomCounts) {
+    // Player 2's lone Judge carrier on r5-s8 steps along ring 5 and slides
+    // down its diameter. Far off, player 1's Bear covers none of that; next
+    // to r5-s7 it takes that square away.
+    const auto hunted_by = [](const char* bear) {
+        return board({{"r5-s4", "J1mo"},
+                      {"r5-s3", "D1m"},
+                      {"r4-s4", "D1m"},
+                      {bear, "B1m"},
+                      {"r5-s8", "J2mo"}});
+    };
+    const Sq carrier = testing::sq("r5-s8");
+    const Board free = hunted_by("r4-s3"), cornered = hunted_by("r5-s6");
+    EXPECT_EQ(carrier_room(free, carrier, Side::Player1),
+              static_cast<int>(generate_moves(free, carrier).quiet.count()));
+    EXPECT_EQ(carrier_room(cornered, carrier, Side::Player1),
+              carrier_room(free, carrier, Side::Player1) - 1);
+    EXPECT_GT(press_bonus(cornered, Side::Player1), press_bonus(free, Side::Player1));
+}
+
+TEST(Progress, EvenTradesBringAWonGameNearer) {
+    // Player 1 far ahead trades a Bear for a Bear: the press bonus rises.
+    const Board before = board({{"r5-s4", "J1mo"},
+                                {"r5-s3", "D1m"},
+                                {"r4-s4", "D1m"},
+                                {"r5-s1", "B1m"},
+                                {"r5-s8", "J2mo"},
+                                {"r3-s12", "B2m"}});
+    const Board after =
+        board({{"r5-s4", "J1mo"}, {"r5-s3", "D1m"}, {"r4-s4", "D1m"}, {"r5-s8", "J2mo"}});
+    ASSERT_TRUE(clearly_ahead(before, Side::Player1));
+    EXPECT_GT(press_bonus(after, Side::Player1), press_bonus(before, Side::Player1));
+}
+
 TEST(Progress, GuardsCountOnlyAgainstShipsThatCouldCome) {
     // Player 2 is down to its carrier alone: a second guard earns nothing.
     const auto relicor = [](const char* second_guard) {
@@ -77,6 +112,23 @@ TEST(Progress, GuardsCountOnlyAgainstShipsThatCouldCome) {
         return eval_components(GameState(b), Side::Player1).relicor;
     };
     EXPECT_EQ(relicor("r5-s15"), relicor("r3-s5"));
+
+    // Far ahead, one guard is kept and the rest go forward, however many
+    // ships the enemy still has.
+    const auto ahead = [](const char* second_guard) {
+        const Board b = board({{"r5-s0", "J1mo"},
+                               {"r5-s1", "B1m"},
+                               {second_guard, "B1m"},
+                               {"r4-s4", "C1m"},
+                               {"r3-s3", "J1m"},
+                               {"r4-s6", "A1m"},
+                               {"r5-s8", "J2mo"},
+                               {"r5-s9", "B2m"},
+                               {"r5-s7", "B2m"}});
+        EXPECT_TRUE(clearly_ahead(b, Side::Player1));
+        return eval_components(GameState(b), Side::Player1).relicor;
+    };
+    EXPECT_EQ(ahead("r5-s15"), ahead("r3-s5"));
 }
 
 TEST(Progress, LopsidedBoardsGoToTheEndgameSolver) {
@@ -117,7 +169,27 @@ TEST(Progress, LopsidedBoardsGoToTheEndgameSolver) {
                 {"r3-s13", "A1m"},
                 {"r2-s2", "B1m"},
                 {"r5-s8", "J2mo"}}),
-         false},  // eight pieces, even with one against seven
+         true},  // eight pieces, seven against a lone carrier
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "B1m"},
+                {"r4-s15", "C1m"},
+                {"r3-s3", "D1m"},
+                {"r3-s5", "A1m"},
+                {"r3-s13", "A1m"},
+                {"r2-s2", "B1m"},
+                {"r2-s6", "B1m"},
+                {"r1-s6", "D1m"},
+                {"r5-s8", "J2mo"}}),
+         false},  // ten pieces, nine against one
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "B1m"},
+                {"r4-s15", "C1m"},
+                {"r3-s3", "D1m"},
+                {"r3-s5", "A1m"},
+                {"r3-s13", "A1m"},
+                {"r5-s8", "J2mo"},
+                {"r4-s9", "B2m"}}),
+         false},  // eight pieces, six against two
     };
     for (const Case& c : cases) EXPECT_EQ(endgame_board(c.b), c.solver) << c.b.piece_count();
 }

@@ -273,6 +273,31 @@ TEST(ComputeMove, EasyNeverSearchesFourPliesButItsEndgameSolverDoes) {
     EXPECT_GT(stats(endgame)["depth"].get<int>(), 3);
 }
 
+TEST(ComputeMove, ExpertFarAheadDecidesByAlphaBeta) {
+    // Player 2, to move, has seven ships against three and no seize to take:
+    // Expert's tree gives way to the alpha-beta search, which reports its
+    // depth. Level, it keeps to the tree, which reports none.
+    const Board ahead = board({{"r5-s0", "J2mo"},
+                               {"r5-s1", "B2m"},
+                               {"r5-s15", "B2m"},
+                               {"r4-s2", "D2m"},
+                               {"r4-s14", "C2m"},
+                               {"r3-s4", "A2m"},
+                               {"r3-s12", "D2m"},
+                               {"r5-s8", "J1mo"},
+                               {"r4-s8", "B1m"},
+                               {"r5-s9", "B1m"}},
+                              Side::Player2);
+    ASSERT_TRUE(clearly_ahead(ahead, Side::Player2));
+    ASSERT_FALSE(endgame_board(ahead));
+    for (const auto& [b, searched] : {std::pair{ahead, true}, std::pair{START, false}}) {
+        TickClock clock(5);
+        Engine e(clock);
+        chosen(e, request(b, Side::Player2, 3, 1000, 1));
+        EXPECT_EQ(stats(e)["depth"].get<int>() > 0, searched);
+    }
+}
+
 TEST(EndgameSolver, FindsAForcedWin) {
     // Our Bear holds player 1's Relicor two steps from the hub, and nothing
     // of player 1's can stop it.
