@@ -1,5 +1,6 @@
-// The playout search that Expert runs on boards of more than five pieces: a
-// tree search with PUCT selection whose leaves are scored by the static
+// The playout search that Expert runs on boards the endgame solver does not
+// take, unless Expert is far ahead (alpha-beta finishes those): a tree
+// search with PUCT selection whose leaves are scored by the static
 // evaluation (no random playouts), backed up along the path taken.
 #pragma once
 
