@@ -131,6 +131,21 @@ TEST(Progress, GuardsCountOnlyAgainstShipsThatCouldCome) {
     EXPECT_EQ(ahead("r5-s15"), ahead("r3-s5"));
 }
 
+// The first `own` of player 1's ships and the first `enemy` of player 2's.
+Board fleets(size_t own, size_t enemy) {
+    static const std::pair<const char*, const char*> ones[] = {
+        {"r5-s0", "J1mo"}, {"r4-s1", "B1m"}, {"r4-s15", "C1m"}, {"r3-s3", "D1m"}, {"r3-s5", "A1m"},
+        {"r3-s13", "A1m"}, {"r2-s2", "B1m"}, {"r2-s6", "B1m"},  {"r1-s6", "D1m"}};
+    static const std::pair<const char*, const char*> twos[] = {
+        {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}, {"r4-s7", "C2m"}};
+    Board b;
+    for (size_t i = 0; i < own; ++i)
+        b.put(testing::sq(ones[i].first), testing::piece(ones[i].second));
+    for (size_t i = 0; i < enemy; ++i)
+        b.put(testing::sq(twos[i].first), testing::piece(twos[i].second));
+    return b;
+}
+
 TEST(Progress, LopsidedBoardsGoToTheEndgameSolver) {
     struct Case {
         Board b;
@@ -138,58 +153,14 @@ TEST(Progress, LopsidedBoardsGoToTheEndgameSolver) {
     };
     const Case cases[] = {
         {testing::six_piece_endgame(), false},  // six pieces, three a side
-        {board({{"r5-s0", "J1mo"},
-                {"r4-s1", "B1m"},
-                {"r5-s8", "J2mo"},
-                {"r4-s9", "B2m"},
-                {"r3-s3", "D1m"}}),
-         true},                                 // five pieces
+        {fleets(3, 2), true},                   // five pieces
         {ahead_with_dragon_on("r5-s3"), true},  // six pieces, two of them player 2's
-        {board({{"r5-s0", "J1mo"},
-                {"r4-s1", "B1m"},
-                {"r4-s15", "C1m"},
-                {"r3-s3", "D1m"},
-                {"r3-s5", "A1m"},
-                {"r5-s8", "J2mo"},
-                {"r4-s9", "B2m"}}),
-         true},  // seven pieces, five against two
-        {board({{"r5-s0", "J1mo"},
-                {"r4-s1", "B1m"},
-                {"r4-s15", "C1m"},
-                {"r3-s3", "D1m"},
-                {"r5-s8", "J2mo"},
-                {"r4-s9", "B2m"},
-                {"r4-s7", "C2m"}}),
-         false},  // seven pieces, four against three
-        {board({{"r5-s0", "J1mo"},
-                {"r4-s1", "B1m"},
-                {"r4-s15", "C1m"},
-                {"r3-s3", "D1m"},
-                {"r3-s5", "A1m"},
-                {"r3-s13", "A1m"},
-                {"r2-s2", "B1m"},
-                {"r5-s8", "J2mo"}}),
-         true},  // eight pieces, seven against a lone carrier
-        {board({{"r5-s0", "J1mo"},
-                {"r4-s1", "B1m"},
-                {"r4-s15", "C1m"},
-                {"r3-s3", "D1m"},
-                {"r3-s5", "A1m"},
-                {"r3-s13", "A1m"},
-                {"r2-s2", "B1m"},
-                {"r2-s6", "B1m"},
-                {"r1-s6", "D1m"},
-                {"r5-s8", "J2mo"}}),
-         false},  // ten pieces, nine against one
-        {board({{"r5-s0", "J1mo"},
-                {"r4-s1", "B1m"},
-                {"r4-s15", "C1m"},
-                {"r3-s3", "D1m"},
-                {"r3-s5", "A1m"},
-                {"r3-s13", "A1m"},
-                {"r5-s8", "J2mo"},
-                {"r4-s9", "B2m"}}),
-         false},  // eight pieces, six against two
+        {fleets(5, 2), true},                   // seven pieces, five against two
+        {fleets(4, 3), false},                  // seven pieces, four against three
+        {fleets(6, 2), false},                  // eight pieces, six against two
+        {fleets(7, 1), true},                   // eight pieces, seven against a lone carrier
+        {fleets(8, 1), true},                   // nine pieces, eight against one
+        {fleets(9, 1), false},                  // ten pieces, nine against one
     };
     for (const Case& c : cases) EXPECT_EQ(endgame_board(c.b), c.solver) << c.b.piece_count();
 }
