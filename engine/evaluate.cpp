@@ -89,14 +89,15 @@ int carrier_room(const Board& b, Sq c, Side hunter) {
     return room;
 }
 
+namespace {
+
 // A side far ahead has won the war of material but not the game: it must
 // close on the enemy's carrier (or, with the enemy's Relicor already taken,
 // on the enemy's ships) or the game runs to nothing. Each ship away from its
 // own Relicor scores for every step nearer, and every square taken from the
-// carrier's room counts, since a carrier with nowhere safe to go is lost;
-// zero when not clearly ahead.
-int press_bonus(const Board& b, Side side) {
-    if (!clearly_ahead(b, side)) return 0;
+// carrier's room counts, since a carrier with nowhere safe to go is lost.
+// These are the terms of a side already known to be clearly ahead.
+int press_terms(const Board& b, Side side) {
     const Sq target = lowest(b.side(other(side)) & b.own_relicor);
     const BB targets = target != NO_SQ ? BB::square(target) : b.side(other(side));
     const auto& steps = topology().steps;
@@ -111,6 +112,12 @@ int press_bonus(const Board& b, Side side) {
         bonus += (PRESS_REACH - nearest) * PRESS_STEP;
     });
     return bonus;
+}
+
+}  // namespace
+
+int press_bonus(const Board& b, Side side) {
+    return clearly_ahead(b, side) ? press_terms(b, side) : 0;
 }
 
 Sq native_carrier(const Board& b, Side side) {
@@ -135,6 +142,8 @@ EvalParts eval_components(const GameState& g, Side P) {
     const Sq own_holder = lowest(b.side(P) & b.enemy_relicor);
     const Sq enemy_holder = lowest(b.side(E) & b.enemy_relicor);
     const bool developing = b.piece_count() >= 14;
+    // At most one side can be this far ahead of the other.
+    const bool p_ahead = clearly_ahead(b, P), e_ahead = !p_ahead && clearly_ahead(b, E);
     int mobility[2] = {0, 0};
     // Attackers are counted from every piece's capture set, made once here.
     const CaptureSets capture_sets(g);
@@ -227,7 +236,7 @@ EvalParts eval_components(const GameState& g, Side P) {
         // with the enemy down to one ship, a second guard is a ship idling.
         // A side clearly ahead keeps one guard and sends the rest forward.
         int threats = b.side(E).count() - (enemy_carrier != NO_SQ ? 1 : 0);
-        if (clearly_ahead(b, P)) threats = std::min(threats, 1);
+        if (p_ahead) threats = std::min(threats, 1);
         R += std::min(guards, threats) * 5000;
         if (guards == 0 && threats > 0) R -= 20000;
     }
@@ -282,7 +291,7 @@ EvalParts eval_components(const GameState& g, Side P) {
     });
 
     base += 2 * (mobility[0] - mobility[1]);
-    base += press_bonus(b, P) - press_bonus(b, E);
+    base += (p_ahead ? press_terms(b, P) : 0) - (e_ahead ? press_terms(b, E) : 0);
     return {base, R};
 }
 
