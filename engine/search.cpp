@@ -302,13 +302,7 @@ int Search::quiescence(const GameState& g, int alpha, int beta, bool maximizing,
     if (plies > 0 && carrier_attacked(g.board, maximizing ? ctl.bot : other(ctl.bot)))
         return evasions(g, alpha, beta, maximizing, plies, ply);
     const int stand = leaf(g);
-    if (maximizing) {
-        if (stand >= beta) return beta;
-        alpha = std::max(alpha, stand);
-    } else {
-        if (stand <= alpha) return alpha;
-        beta = std::min(beta, stand);
-    }
+    if (narrows_to_cutoff(maximizing, stand, alpha, beta)) return maximizing ? beta : alpha;
     if (plies <= 0) return stand;
 
     const Board& b = g.board;
