@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
 const { startLocalMatch, startAdaMatch } = require('./support/menus.js');
+const { clickPassRow } = require('./support/pass-menu.js');
 
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
 const BUILT = fs.existsSync(path.join(__dirname, '..', 'web', 'bot', 'engine.wasm'));
@@ -49,9 +50,7 @@ test('a hot-seat game by clicks: move list in ZAAN, trays, the reason on the res
   for (const ply of plies) {
     for (const step of ply) {
       if (step.startsWith('pass:')) {
-        const row = await page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows()[0]);
-        const box = await page.locator('#board').boundingBox();
-        await page.mouse.click(box.x + row.x + row.w / 2, box.y + row.y + row.h / 2);
+        await clickPassRow(page);
       } else {
         await click(step);
       }

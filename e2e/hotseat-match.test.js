@@ -8,6 +8,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
 const { startLocalMatch } = require('./support/menus.js');
+const { passMenuRows } = require('./support/pass-menu.js');
 
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
 
@@ -95,7 +96,7 @@ test('a hot-seat best-of-3: a whole game by clicks, then the next game', async (
   g = await clickNode('r4-s8');
   assert.equal(g.selected, at('r4-s8'));
   await shot('2-selection-with-move-rings');
-  const rows = await page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows());
+  const rows = await passMenuRows(page);
   assert.deepEqual(rows.map((r) => r.which), ['p1']);
   assert.equal(rows[0].label, 'PASS YOUR RELICOR');
   const row = await boardPoint(rows[0].x + rows[0].w / 2, rows[0].y + rows[0].h / 2);

@@ -11,6 +11,7 @@ const assert = require('node:assert/strict');
 const { launch } = require('./support/browser.js');
 const { serverBuilt, startGameServer, SERVER_BIN } = require('./support/game-server.js');
 const { shot, signUp } = require('./support/online-player.js');
+const { clickPassRow } = require('./support/pass-menu.js');
 const GAME_WAIT_MS = 20_000;
 
 // The setup is symmetric through the hub: a script written for player 1
@@ -97,9 +98,7 @@ test('two players queue, play a rated game to a Relicor win, then a best-of-3 Sp
     const { page } = roles[side];
     await waitForTurn(page, side);
     await clickNode(page, at(from));
-    const rows = await page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows());
-    const box = await page.locator('#board').boundingBox();
-    await page.mouse.click(box.x + rows[0].x + rows[0].w / 2, box.y + rows[0].y + rows[0].h / 2);
+    await clickPassRow(page);
     await clickNode(page, at(to));
   };
 
@@ -159,9 +158,7 @@ test('two players queue, play a rated game to a Relicor win, then a best-of-3 Sp
     await waitForTurn(p1.page, 'player1');
     await clickNode(p1.page, from);
     if (viaPassMenu) {
-      const rows = await p1.page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows());
-      const box = await p1.page.locator('#board').boundingBox();
-      await p1.page.mouse.click(box.x + rows[0].x + rows[0].w / 2, box.y + rows[0].y + rows[0].h / 2);
+      await clickPassRow(p1.page);
     }
     await clickNode(p1.page, to);
   };

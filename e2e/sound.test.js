@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
 const { openSettings, startLocalMatch } = require('./support/menus.js');
+const { clickPassRow } = require('./support/pass-menu.js');
 
 const WEB = path.join(__dirname, '..', 'web');
 
@@ -88,9 +89,7 @@ test('sound: settings, then select, moves, captures, turn calls and the win thro
   await turnIs(first);
   // the Judge hands its Relicor to the ship behind it through the pass menu
   await clickNode('r4-s8');
-  const rows = await page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows());
-  const box = await page.locator('#board').boundingBox();
-  await page.mouse.click(box.x + rows[0].x + rows[0].w / 2, box.y + rows[0].y + rows[0].h / 2);
+  await clickPassRow(page);
   await clickNode('r5-s8');
   await turnIs(second);
   await move('r5-s2', 'r5-s3');

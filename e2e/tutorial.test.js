@@ -9,6 +9,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { startBrowser, openPage, playOffline } = require('./support/browser.js');
 const { action, toMainMenu, waitForPage } = require('./support/menus.js');
+const { passMenuRows } = require('./support/pass-menu.js');
 const { solve } = require('../web/tests/support/tutorial-solver.js');
 
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
@@ -58,8 +59,7 @@ test('the tutorial from its first screen to the battle against ADA, by clicks', 
   };
   const pass = async (from, to) => {
     await clickNode(from);
-    const rows = await page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows());
-    assert.ok(rows.length > 0, 'the pass menu shows');
+    const rows = await passMenuRows(page);
     await clickBoard(rows[0].x + rows[0].w / 2, rows[0].y + rows[0].h / 2);
     await clickNode(to);
   };

@@ -12,6 +12,7 @@ const { launch } = require('./support/browser.js');
 const { serverBuilt, startGameServer, SERVER_BIN } = require('./support/game-server.js');
 const { shot, signUp } = require('./support/online-player.js');
 const { startAdaMatch } = require('./support/menus.js');
+const { clickPassRow } = require('./support/pass-menu.js');
 
 const WAIT_MS = 20_000;
 const skip = !serverBuilt() && `no game server at ${SERVER_BIN}`;
@@ -118,9 +119,7 @@ test('two players chat and play a rated game while a third watches from the user
     const { page } = roles[side];
     await waitForTurn(page, side);
     await clickNode(page, at(from));
-    const rows = await page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows());
-    const box = await page.locator('#board').boundingBox();
-    await page.mouse.click(box.x + rows[0].x + rows[0].w / 2, box.y + rows[0].y + rows[0].h / 2);
+    await clickPassRow(page);
     await clickNode(page, at(to));
   };
 

@@ -8,6 +8,7 @@ const { seededRandom, pick } = require('../../web/tests/support/random.js');
 const { startMainThreadTrace, tracedTask } = require('./main-thread-trace.js');
 const { collectErrors, playOffline } = require('./browser.js');
 const { startAdaMatch } = require('./menus.js');
+const { clickPassRow, paintedPassMenuRows } = require('./pass-menu.js');
 
 const VALUES = { judge: 900, cannon: 500, cruiser: 450, dragon: 350, bear: 200 };
 
@@ -137,13 +138,10 @@ async function playHumanMove(page, rand) {
     const before = (await readGame(page)).moveCount;
     await clickNode(page, choice.from);
     if (choice.kind === 'pass') {
-      const rows = await page.evaluate(() => globalThis.ZorvanRenderer.passMenuRows());
-      const row = rows.find((r) => r.which === 'both' || r.which === 'p1' || r.which === 'p2');
-      const box = await page.locator('#board').boundingBox();
-      await page.mouse.click(box.x + row.x + row.w / 2, box.y + row.y + row.h / 2);
+      await clickPassRow(page, (rows) => rows.find((r) => ['both', 'p1', 'p2'].includes(r.which)));
     } else {
       // a destination under the pass menu box would be read as a menu click
-      const rows = await page.evaluate(() => (globalThis.ZorvanRenderer.passMenuRows() || []));
+      const rows = await paintedPassMenuRows(page);
       const pos = await page.evaluate((n) => globalThis.ZorvanBoard.nodePos(n), choice.to);
       if (insideRows(rows, pos)) {
         options = options.filter((o) => o !== choice);
