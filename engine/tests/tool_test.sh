@@ -37,6 +37,17 @@ if "$tool" match --a easy --games 2 --ms 100 >/dev/null 2>&1; then fail "match w
 if "$tool" match --a easy --b hard --games 2 --ms 100 >/dev/null 2>&1; then fail "match --b hard accepted"; fi
 if "$tool" match --a expert --b expert --no-playout c --games 1 --ms 160 >/dev/null 2>&1; then fail "--no-playout c accepted"; fi
 
+# Random openings: both games of a pair open alike, and a line that leaves a
+# carrier to be taken is drawn again (one of seed 2026's first six does).
+log=$(mktemp)
+opened=$("$tool" match --a random --b random --games 12 --ms 1 --seed 2026 --opening 4 --log "$log")
+case "$opened" in *"openings drawn again as already decided: "[1-9]*) ;; *) fail "no opening drawn again: $opened" ;; esac
+opening() { awk -v g="$1" '$1 == g && $2 ~ /^[0-3]$/ { printf "%s ", $4 }' "$log"; }
+for game in 1 3 5 7 9 11; do
+  [ -n "$(opening $game)" ] && [ "$(opening $game)" = "$(opening $((game + 1)))" ] || fail "game $game and the next open differently"
+done
+rm -f "$log"
+
 # Seeded openings repeat exactly; the last line counts the distinct ones.
 first=$("$tool" openings --games 2 --plies 4 --ms 160 --seed 9)
 [ "$("$tool" openings --games 2 --plies 4 --ms 160 --seed 9)" = "$first" ] || fail "openings differ for one seed"

@@ -4,6 +4,7 @@
 // processor time.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
 
@@ -15,6 +16,8 @@
 #include "movegen.h"
 #include "node_id.h"
 #include "outcome.h"
+#include "root_search.h"
+#include "search.h"
 
 namespace zorvan::tool {
 
@@ -67,6 +70,53 @@ std::optional<MoveCmd> engine_move(Player& p, const GameState& g, Side side, uin
     return read_move(m);
 }
 
+constexpr int OPENING_DRAWS = 20;  // lines drawn for a pair at most
+constexpr uint64_t OPENING_CHECK_NODES = 2000000;
+constexpr int OPENING_CHECK_DEPTH = 4;
+constexpr int64_t NO_DEADLINE_MS = 3600 * 1000;
+
+// A random opening after which a carrier can be taken, or a short search
+// already sees one fall, decides both games of its pair by colour and says
+// nothing of the players.
+bool opening_decides(const GameState& g, const Clock& clock) {
+    if (decided_winner(g.board)) return true;
+    const Side side = g.to_move();
+    const std::vector<MoveCmd> moves = get_all_moves_for_player(g, side);
+    if (moves.empty()) return true;
+    for (const MoveCmd& m : moves)
+        if (seizes_relicor(g.board, m) || brings_relicor_home(g.board, m)) return true;
+    // Standard's search to a node count, not a time: the same answer on
+    // every machine, so both games of a pair open alike.
+    Search s(clock);
+    s.begin(side, 2, clock.now_ms() + NO_DEADLINE_MS);
+    s.ctl.max_nodes = OPENING_CHECK_NODES;
+    std::vector<ScoredMove> scored;
+    s.order(moves, g, 0, scored);
+    std::vector<MoveCmd> ordered;
+    for (const ScoredMove& m : scored) ordered.push_back(m.move);
+    const int score = root_search(s, g, ordered).score;
+    // Too shallow a look misreads a defended carrier as lost.
+    return s.ctl.last_depth >= OPENING_CHECK_DEPTH && std::abs(score) >= SEIZE_SCORE;
+}
+
+// The random first plies of a pair's games, and how many lines were drawn
+// again before it.
+std::vector<MoveCmd> draw_opening(std::mt19937_64& rng, uint64_t plies, const Clock& clock,
+                                  int& redrawn) {
+    for (int draw = 1;; ++draw) {
+        GameState g(standard_setup(Side::Player1));
+        std::vector<MoveCmd> line;
+        for (uint64_t i = 0; i < plies && !decided_winner(g.board); ++i) {
+            const std::vector<MoveCmd> legal = get_all_moves_for_player(g, g.to_move());
+            if (legal.empty()) break;
+            line.push_back(legal[rng() % legal.size()]);
+            g = apply(g, line.back());
+        }
+        if (plies == 0 || draw == OPENING_DRAWS || !opening_decides(g, clock)) return line;
+        ++redrawn;
+    }
+}
+
 }  // namespace
 
 // a's share of the decided games with its Wilson score interval at 95 %:
@@ -116,7 +166,8 @@ int run_match(const std::vector<std::string>& args) {
                      "       DIFF: easy, standard, expert (or 1, 2, 3) or random\n"
                      "       FILE receives every move and each game's last position\n"
                      "       --no-playout: that player's Expert searches by alpha-beta only\n"
-                     "       --opening: random first plies, the same for both games of a pair\n"
+                     "       --opening: random first plies, the same for both games of a pair,\n"
+                     "                  drawn again when a short search sees a carrier fall\n"
                      "       --b-ms: b's think time when it differs from a's\n");
         return 2;
     }
@@ -128,11 +179,15 @@ int run_match(const std::vector<std::string>& args) {
     b.engine.set_playout(no_playout != "b" && no_playout != "both");
     const uint64_t base_seed = seeded ? seed_value : std::random_device()();
     std::mt19937_64 random_mover(base_seed);
-    int a_wins = 0, b_wins = 0, unfinished = 0, a_ahead = 0, b_ahead = 0;
+    int a_wins = 0, b_wins = 0, unfinished = 0, a_ahead = 0, b_ahead = 0, redrawn = 0;
     uint64_t total_plies = 0;
+    std::vector<MoveCmd> opening_line;
     for (uint64_t game = 0; game < games; ++game) {
         // Games 2k and 2k + 1 open alike, with the colours swapped.
-        std::mt19937_64 opening_moves(base_seed * 7919 + game / 2);
+        if (game % 2 == 0) {
+            std::mt19937_64 opening_moves(base_seed * 7919 + game / 2);
+            opening_line = draw_opening(opening_moves, opening, clock, redrawn);
+        }
         // a has player1 in even games; player1 always moves first.
         Player* by_side[2] = {game % 2 == 0 ? &a : &b, game % 2 == 0 ? &b : &a};
         GameState g(standard_setup(Side::Player1));
@@ -150,8 +205,8 @@ int run_match(const std::vector<std::string>& args) {
                 end = "no move";
                 break;
             }
-            if (static_cast<uint64_t>(ply) < opening) {
-                m = legal[opening_moves() % legal.size()];
+            if (static_cast<size_t>(ply) < opening_line.size()) {
+                m = opening_line[static_cast<size_t>(ply)];
             } else if (p.difficulty == RANDOM_MOVER) {
                 m = legal[random_mover() % legal.size()];
             } else {
@@ -208,6 +263,7 @@ int run_match(const std::vector<std::string>& args) {
         std::fflush(stdout);
     }
     std::printf("unfinished games ahead on material: a %d b %d\n", a_ahead, b_ahead);
+    if (opening > 0) std::printf("openings drawn again as already decided: %d\n", redrawn);
     std::printf("a %d b %d unfinished %d\n", a_wins, b_wins, unfinished);
     const Share share = decided_share(a_wins, b_wins);
     std::printf(
