@@ -91,6 +91,20 @@ int carrier_room(const Board& b, Sq c, Side hunter) {
 
 namespace {
 
+// How near the side's ships (its carrier aside) stand to the nearest target:
+// PRESS_REACH less the steps, summed over the ships within reach.
+int closing_steps(const Board& b, Side side, BB targets) {
+    const auto& steps = topology().steps;
+    int sum = 0;
+    for_each_sq(b.side(side), [&](Sq s) {
+        if (b.at(s).own_relicor()) return;
+        int nearest = PRESS_REACH;
+        for_each_sq(targets, [&](Sq t) { nearest = std::min<int>(nearest, steps[s][t]); });
+        sum += PRESS_REACH - nearest;
+    });
+    return sum;
+}
+
 // A side far ahead has won the war of material but not the game: it must
 // close on the enemy's carrier (or, with the enemy's Relicor already taken,
 // on the enemy's ships) or the game runs to nothing. Each ship away from its
@@ -100,24 +114,22 @@ namespace {
 int press_terms(const Board& b, Side side) {
     const Sq target = lowest(b.side(other(side)) & b.own_relicor);
     const BB targets = target != NO_SQ ? BB::square(target) : b.side(other(side));
-    const auto& steps = topology().steps;
     int bonus = (FLEET_SIZE - b.side(other(side)).count()) * PRESS_TRADE;
     if (target != NO_SQ)
         bonus +=
             (PRESS_ROOM_CAP - std::min(PRESS_ROOM_CAP, carrier_room(b, target, side))) * PRESS_ROOM;
-    for_each_sq(b.side(side), [&](Sq s) {
-        if (b.at(s).own_relicor()) return;
-        int nearest = PRESS_REACH;
-        for_each_sq(targets, [&](Sq t) { nearest = std::min<int>(nearest, steps[s][t]); });
-        bonus += (PRESS_REACH - nearest) * PRESS_STEP;
-    });
-    return bonus;
+    return bonus + closing_steps(b, side, targets) * PRESS_STEP;
 }
 
 }  // namespace
 
 int press_bonus(const Board& b, Side side) {
     return clearly_ahead(b, side) ? press_terms(b, side) : 0;
+}
+
+int siege_bonus(const Board& b, Side side) {
+    const Sq target = lowest(b.side(other(side)) & b.own_relicor);
+    return target != NO_SQ ? closing_steps(b, side, BB::square(target)) * SIEGE_STEP : 0;
 }
 
 Sq native_carrier(const Board& b, Side side) {
@@ -234,9 +246,10 @@ EvalParts eval_components(const GameState& g, Side P) {
         if (!star && own_holder != NO_SQ && r <= 1) R -= 80000;
         // Guards count only against ships that could come for the carrier:
         // with the enemy down to one ship, a second guard is a ship idling.
-        // A side clearly ahead keeps one guard and sends the rest forward.
-        int threats = b.side(E).count() - (enemy_carrier != NO_SQ ? 1 : 0);
-        if (p_ahead) threats = std::min(threats, 1);
+        // A few guards hold the carrier; more only keep ships from the
+        // fight, and a side clearly ahead keeps one and sends the rest.
+        int threats = std::min(b.side(E).count() - (enemy_carrier != NO_SQ ? 1 : 0),
+                               p_ahead ? 1 : GUARDS_WANTED);
         R += std::min(guards, threats) * 5000;
         if (guards == 0 && threats > 0) R -= 20000;
     }
@@ -291,7 +304,13 @@ EvalParts eval_components(const GameState& g, Side P) {
     });
 
     base += 2 * (mobility[0] - mobility[1]);
-    base += (p_ahead ? press_terms(b, P) : 0) - (e_ahead ? press_terms(b, E) : 0);
+    if (p_ahead || e_ahead) {
+        base += (p_ahead ? press_terms(b, P) : 0) - (e_ahead ? press_terms(b, E) : 0);
+    } else {
+        // Level play too must build towards the enemy's carrier, or both
+        // sides sit behind their guards until the game runs out.
+        base += siege_bonus(b, P) - siege_bonus(b, E);
+    }
     return {base, R};
 }
 

@@ -25,6 +25,10 @@ constexpr int PRESS_ROOM_CAP = 16;
 // Per enemy ship gone, beyond its value: even trades bring a won game nearer.
 constexpr int PRESS_TRADE = 80;
 constexpr int FLEET_SIZE = 9;  // ships each side starts with
+// Guards beyond these idle at home: the rest are free to go forward.
+constexpr int GUARDS_WANTED = 3;
+// While level, per step a ship stands nearer the enemy's carrier (within PRESS_REACH).
+constexpr int SIEGE_STEP = 4;
 
 // Placement bonus by piece type and ring (ring 0 is the hub).
 constexpr int PST[NTYPES][6] = {
@@ -45,6 +49,9 @@ int carrier_room(const Board& b, Sq c, Side hunter);
 // What the side earns for closing on the enemy's carrier (or on its ships,
 // once its Relicor is taken) while clearly ahead; 0 otherwise.
 int press_bonus(const Board& b, Side side);
+// What the side's ships earn, while neither side is clearly ahead, for
+// standing near the enemy's carrier; 0 once it is taken.
+int siege_bonus(const Board& b, Side side);
 
 // The lowest square holding a piece of the side with its own Relicor, or NO_SQ.
 Sq native_carrier(const Board& b, Side side);

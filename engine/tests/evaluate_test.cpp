@@ -49,33 +49,38 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"the same position seen from the other side",
                  board({{"r3-s0", "J1"}, {"r3-s1", "B2m"}}, Side::Player2), Side::Player2, 21, 0},
         // Base: 400, no placement for the plain carrier, Bear -6, no hanging
-        // penalty for the carrier, Bear hangs +55, mobility 2 x (13 - 5).
+        // penalty for the carrier, Bear hangs +55, mobility 2 x (13 - 5), the
+        // Bear one step from the carrier -4 x 9.
         // Relicor: attacked with the enemy to move -550,000, ring 4 +2,000, unguarded -20,000.
         EvalCase{"a carrier never hangs and is not placed",
-                 board({{"r4-s8", "J1o"}, {"r4-s9", "B2m"}}, Side::Player2), Side::Player1, 465,
+                 board({{"r4-s8", "J1o"}, {"r4-s9", "B2m"}}, Side::Player2), Side::Player1, 429,
                  -568000},
         // Base: Judge -20 placed, hangs to the supernova not on move +275,
-        // mobility 2 x (79 - 8). Relicor: attacked on the hub with the enemy to
-        // move -950,000 - 50,000, unguarded -20,000.
+        // mobility 2 x (79 - 8), the Judge three steps from the carrier -4 x 7.
+        // Relicor: attacked on the hub with the enemy to move -950,000 - 50,000,
+        // unguarded -20,000.
         EvalCase{"a carrier attacked on the hub",
-                 board({{"center", "J1o"}, {"r3-s0", "J2"}}, Side::Player2), Side::Player1, 397,
+                 board({{"center", "J1o"}, {"r3-s0", "J2"}}, Side::Player2), Side::Player1, 369,
                  -1020000},
-        // Base: -20 + 275, mobility 2 x (11 - 7). Relicor: attacked one ring out
-        // -500,000 - 50,000, ring 1 -120,000, unguarded -20,000.
+        // Base: -20 + 275, mobility 2 x (11 - 7), two steps from the carrier
+        // -4 x 8. Relicor: attacked one ring out -500,000 - 50,000, ring 1
+        // -120,000, unguarded -20,000.
         EvalCase{"a carrier attacked one ring out",
-                 board({{"r1-s0", "J1o"}, {"r3-s0", "J2"}}, Side::Player2), Side::Player1, 263,
+                 board({{"r1-s0", "J1o"}, {"r3-s0", "J2"}}, Side::Player2), Side::Player1, 231,
                  -690000},
         // Base: 350 - 100 - 500, placement 10 - 6 - 20, the Cannon hangs to the
-        // Bear not on move -192, mobility 2 x (17 - 21). Relicor: the Cannon aims
-        // at the enemy carrier over the platform +2,500 + 1,500; the carrier is
-        // attacked with us to move +8,000 + 2,000 (it is guarded: no bonus).
+        // Bear not on move -192, mobility 2 x (17 - 21), the Cannon two steps
+        // from the enemy carrier +4 x 8. Relicor: the Cannon aims at the enemy
+        // carrier over the platform +2,500 + 1,500; the carrier is attacked
+        // with us to move +8,000 + 2,000 (it is guarded: no bonus).
         EvalCase{"a Cannon aiming through a platform",
                  board({{"r5-s0", "A1"}, {"r4-s0", "B2"}, {"r3-s0", "J2o"}}, Side::Player1),
-                 Side::Player1, -466, 14000},
+                 Side::Player1, -434, 14000},
         // Base: 350 - 500, 10 - 20, the Cannon hangs to the Judge -192,
-        // mobility 2 x (16 - 13). No platform: no aim, no attack on the carrier.
+        // mobility 2 x (16 - 13), two steps from the carrier +4 x 8. No
+        // platform: no aim, no attack on the carrier.
         EvalCase{"a Cannon with no platform aims at nothing",
-                 board({{"r5-s0", "A1"}, {"r3-s0", "J2o"}}, Side::Player1), Side::Player1, -346,
+                 board({{"r5-s0", "A1"}, {"r3-s0", "J2o"}}, Side::Player1), Side::Player1, -314,
                  0}),
     [](const ::testing::TestParamInfo<EvalCase>& info) {
         std::string name;

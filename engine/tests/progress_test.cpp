@@ -1,3 +1,4 @@
+// Games must go somewhere. Level fleets build towards the enemy's carrier.
 // A side far ahead must go on to win: it closes on the enemy's carrier and
 // takes away its room, welcomes even trades, keeps its guards only against
 // ships that could come, hands lopsided boards to the endgame solver, and
@@ -6,6 +7,7 @@
 
 #include "clocks.h"
 #include "evaluate.h"
+#include "exchange.h"
 #include "fixtures.h"
 #include "game_json.h"
 #include "json_api.h"
@@ -65,6 +67,19 @@ TEST(Progress, TheSideClearlyAheadEarnsForClosingOnTheEnemyCarrier) {
                                    {"r5-s2", "D1m"},
                                    {"r3-s8", "B2m"}});
     EXPECT_GT(press_bonus(taken, Side::Player1), press_bonus(taken_far, Side::Player1));
+}
+
+TEST(Progress, LevelFleetsEarnForBuildingTowardsTheEnemyCarrier) {
+    const auto even_with_dragon_on = [](const char* dragon) {
+        return board({{"r5-s0", "J1mo"}, {dragon, "D1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "D2m"}});
+    };
+    const Board far = even_with_dragon_on("r5-s3"), near = even_with_dragon_on("r5-s6");
+    EXPECT_GT(siege_bonus(near, Side::Player1), siege_bonus(far, Side::Player1));
+    EXPECT_EQ(siege_bonus(near, Side::Player2), siege_bonus(far, Side::Player2));
+    // With the enemy's Relicor taken there is no carrier to build towards.
+    EXPECT_EQ(
+        siege_bonus(board({{"r5-s0", "J1mox"}, {"r5-s6", "D1m"}, {"r4-s9", "D2m"}}), Side::Player1),
+        0);
 }
 
 TEST(Progress, EverySquareTakenFromTheEnemyCarriersRoomCounts) {
@@ -129,6 +144,24 @@ TEST(Progress, GuardsCountOnlyAgainstShipsThatCouldCome) {
         return eval_components(GameState(b), Side::Player1).relicor;
     };
     EXPECT_EQ(ahead("r5-s15"), ahead("r3-s5"));
+
+    // Level, three guards hold the carrier: a fourth only keeps a ship home.
+    const auto level = [](const char* dragon, int guards) {
+        const Board b = board({{"r5-s0", "J1mo"},
+                               {"r5-s1", "B1m"},
+                               {"r5-s15", "B1m"},
+                               {"r4-s0", "B1m"},
+                               {dragon, "D1m"},
+                               {"r5-s8", "J2mo"},
+                               {"r4-s9", "B2m"},
+                               {"r4-s7", "B2m"},
+                               {"r3-s8", "D2m"},
+                               {"r5-s9", "D2m"}});
+        EXPECT_FALSE(clearly_ahead(b, Side::Player1) || clearly_ahead(b, Side::Player2));
+        EXPECT_EQ(count_guards(b, testing::sq("r5-s0"), Side::Player1), guards) << dragon;
+        return eval_components(GameState(b), Side::Player1).relicor;
+    };
+    EXPECT_EQ(level("r5-s2", 4), level("r3-s5", 3));
 }
 
 // The first `own` of player 1's ships and the first `enemy` of player 2's.
