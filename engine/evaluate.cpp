@@ -112,7 +112,7 @@ int closing_steps(const Board& b, Side side, BB targets) {
 // carrier's room counts, since a carrier with nowhere safe to go is lost.
 // These are the terms of a side already known to be clearly ahead.
 int press_terms(const Board& b, Side side) {
-    const Sq target = lowest(b.side(other(side)) & b.own_relicor);
+    const Sq target = native_carrier(b, other(side));
     const BB targets = target != NO_SQ ? BB::square(target) : b.side(other(side));
     int bonus = (FLEET_SIZE - b.side(other(side)).count()) * PRESS_TRADE;
     if (target != NO_SQ)
@@ -128,7 +128,7 @@ int press_bonus(const Board& b, Side side) {
 }
 
 int siege_bonus(const Board& b, Side side) {
-    const Sq target = lowest(b.side(other(side)) & b.own_relicor);
+    const Sq target = native_carrier(b, other(side));
     return target != NO_SQ ? closing_steps(b, side, BB::square(target)) * SIEGE_STEP : 0;
 }
 
