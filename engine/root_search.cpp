@@ -72,7 +72,9 @@ RootResult deepen(Search& s, const GameState& g, std::vector<MoveCmd> order, Roo
                 if (score > floor && score < beta && !s.ctl.abort)
                     score = s.minimax(child, d - 1, floor, beta, false, 1).score;
             } else {
-                score = s.minimax(child, d - 1, best_score - 1, best_score, false, 1).score;
+                // Does it beat the best so far? A window just above the best
+                // can say yes; one just below it could only say "no worse".
+                score = s.minimax(child, d - 1, best_score, best_score + 1, false, 1).score;
                 if (score > best_score && !s.ctl.abort)
                     score = s.minimax(child, d - 1, alpha, beta, false, 1).score;
             }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -315,6 +316,37 @@ TEST(EndgameSolver, FindsAForcedWin) {
         EXPECT_GT(r.score, MATE_THRESHOLD);
         EXPECT_EQ(sq_str(r.best.to), "r1-s0");
     }
+}
+
+TEST(EndgameSolver, FindsAMoveBetterThanTheFirstItOrders) {
+    // Four ships against player 2's lone Judge carrier. Ordering puts the
+    // Dragon's step onto the hub first, where the Judge takes it; quieter
+    // moves keep every ship, and the solver must see that they score higher.
+    const GameState g(board({{"r1-s6", "D1m"},
+                             {"r3-s8", "D1m"},
+                             {"r5-s6", "C1mo"},
+                             {"r5-s10", "B1"},
+                             {"r4-s1", "J2mo"}},
+                            Side::Player1));
+    ManualClock clock;
+    Search s(clock);
+    s.ctl.max_nodes = 300000;
+    s.begin(Side::Player1, 2, clock.now_ms() + 100000);
+    const std::vector<MoveCmd> moves = get_all_moves_for_player(g, Side::Player1);
+    const RootResult r = endgame_solver(s, g, moves);
+    const int depth = s.ctl.last_depth;
+    ASSERT_GE(depth, 3);
+
+    // The hub move searched alone, with the full window, to the same depth.
+    const MoveCmd onto_hub = *std::find_if(moves.begin(), moves.end(), [](const MoveCmd& m) {
+        return sq_str(m.from) == "r1-s6" && m.to == CENTER;
+    });
+    s.ctl.max_nodes = MAX_NODES;
+    s.begin(Side::Player1, 2, clock.now_ms() + 100000);
+    s.ctl.full_width = true;
+    const int hub_score = s.minimax(apply(g, onto_hub), depth - 1, -INF, INF, false, 1).score;
+    EXPECT_FALSE(r.best == onto_hub);
+    EXPECT_GT(r.score, hub_score + 300) << "depth " << depth;
 }
 
 TEST(RootSearch, ADeadlineInTheFirstIterationLeavesTheFirstCandidate) {
