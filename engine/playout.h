@@ -1,7 +1,8 @@
 // The playout search that Expert runs on boards the endgame solver does not
 // take, unless Expert is far ahead (alpha-beta finishes those): a tree
 // search with PUCT selection whose leaves are scored by the static
-// evaluation (no random playouts), backed up along the path taken.
+// evaluation (no random playouts), backed up along the path taken. Its
+// choice is checked by alpha-beta before it is played (root.h).
 #pragma once
 
 #include <cstddef>

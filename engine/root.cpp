@@ -131,6 +131,54 @@ int64_t call_budget_ms(int difficulty, uint64_t time_limit_ms) {
     return std::max(static_cast<int64_t>(time_limit_ms), MIN_BUDGET_MS);
 }
 
+bool tree_move_holds(Search& s, const GameState& g, const MoveCmd& tree_move,
+                     const RootResult& checked) {
+    if (tree_move == checked.best || checked.scores.empty()) return true;
+    const int floor = checked.score - TREE_CHECK_MARGIN;
+    const int depth = std::max(1, s.ctl.last_depth);
+    const int score = s.minimax(apply(g, tree_move), depth - 1, floor - 1, floor, false, 1).score;
+    return !s.ctl.abort && score >= floor;
+}
+
+namespace {
+
+// Alpha-beta's choice among the candidates, ordered with the exposure
+// adjustment; while early every move within the open margin of the best is
+// scored exactly, so that the early draw knows how far below it each one is.
+RootResult alpha_beta(Search& s, const GameState& g, const std::vector<MoveCmd>& candidates,
+                      bool early) {
+    s.clear_tables();
+    std::vector<ScoredMove> scored;
+    s.order(candidates, g, 0, scored);
+    adjust_for_exposure(s, g, scored);
+    std::vector<MoveCmd> ordered;
+    for (const ScoredMove& m : scored) ordered.push_back(m.move);
+    return root_search(s, g, ordered, early ? EARLY_OPEN_MARGIN : 0);
+}
+
+// Expert on a level board. The tree weighs quiet plans better than
+// alpha-beta does, but its static leaves can miss a short tactic against a
+// carrier. So the tree chooses with most of the time, alpha-beta searches
+// the same candidates with the rest, and the tree's move stands unless it
+// is found losing far more than alpha-beta's best (see tree_move_holds).
+std::optional<MoveCmd> checked_tree_move(Search& s, const GameState& g,
+                                         const std::vector<MoveCmd>& candidates, bool early,
+                                         Rng& rng) {
+    const int64_t start = s.now(), deadline = s.ctl.deadline, span = deadline - start;
+    s.ctl.deadline = start + span * TREE_SHARE_PERCENT / 100;
+    const std::optional<MoveCmd> tree = playout_search(s, g, candidates, early, rng);
+    // The check's own look is kept out of alpha-beta's time.
+    s.ctl.deadline = deadline - span * CHECK_RESERVE_PERCENT / 100;
+    s.ctl.abort = false;
+    const RootResult checked = alpha_beta(s, g, candidates, false);
+    s.ctl.deadline = deadline;
+    s.ctl.abort = false;
+    if (!tree) return checked.best;
+    return tree_move_holds(s, g, *tree, checked) ? *tree : checked.best;
+}
+
+}  // namespace
+
 std::optional<MoveCmd> compute_best_move(Search& s, Rng& rng, const OpeningBook& book,
                                          const MoveChoiceInput& in) {
     const GameState& g = *in.position;
@@ -175,18 +223,9 @@ std::optional<MoveCmd> compute_best_move(Search& s, Rng& rng, const OpeningBook&
     // values are flat by then, and the steps that close the net are worth
     // too little in them to be told apart.
     if (in.difficulty >= 3 && in.playout && !clearly_ahead(b, bot))
-        if (const auto m = playout_search(s, g, candidates, early, rng)) return m;
+        if (const auto m = checked_tree_move(s, g, candidates, early, rng)) return m;
 
-    s.clear_tables();
-    std::vector<ScoredMove> scored;
-    s.order(candidates, g, 0, scored);
-    adjust_for_exposure(s, g, scored);
-    std::vector<MoveCmd> ordered;
-    for (const ScoredMove& m : scored) ordered.push_back(m.move);
-
-    // While early the search scores every move that could be drawn exactly:
-    // a null-window bound says nothing about how far below the best a move is.
-    const RootResult r = root_search(s, g, ordered, early ? EARLY_OPEN_MARGIN : 0);
+    const RootResult r = alpha_beta(s, g, candidates, early);
     // A forced line is never randomised away.
     if (early && r.scores.size() > 1 && std::abs(r.score) <= MATE_THRESHOLD)
         return early_pick(r.scores, rng);

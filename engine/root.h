@@ -10,6 +10,7 @@
 #include "book.h"
 #include "position.h"
 #include "rng.h"
+#include "root_search.h"
 #include "search.h"
 #include "types.h"
 
@@ -46,6 +47,22 @@ constexpr int64_t EXPOSURE_STOP_MS = 20;
 std::vector<MoveCmd> without_repeats(const GameState& g, Side bot,
                                      const std::vector<MoveCmd>& candidates,
                                      const std::vector<Board>& recent);
+
+// Expert on a level board gives its tree this share of the think time and
+// alpha-beta the rest, less a reserve for checking the tree's move.
+constexpr int64_t TREE_SHARE_PERCENT = 60;
+constexpr int64_t CHECK_RESERVE_PERCENT = 10;
+// How far below alpha-beta's best the tree's move may score: half a seized
+// carrier, so only a lost carrier (or worse) overrules the tree, never a
+// difference in plans that a shallow search judges less well.
+constexpr int TREE_CHECK_MARGIN = SEIZE_SCORE / 2;
+
+// Whether the tree's move stands against alpha-beta's result `checked` on
+// g: it is alpha-beta's best, or a null-window look at alpha-beta's last
+// depth finds it at most TREE_CHECK_MARGIN below that best. A look cut
+// short by the deadline does not stand.
+bool tree_move_holds(Search& s, const GameState& g, const MoveCmd& tree_move,
+                     const RootResult& checked);
 
 // Whether the endgame solver decides on this board.
 bool endgame_board(const Board& b);

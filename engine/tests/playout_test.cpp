@@ -284,7 +284,7 @@ TEST(PlayoutSearch, ExpertOnASixPieceEndgameKeepsTheTreeWithinItsBudget) {
     const size_t nodes = stats["mctsNodes"].get<size_t>();
     EXPECT_LE(nodes, MCTS_MAX_NODES);
     EXPECT_GT(nodes, 10000u) << "the tree grew";
-    EXPECT_EQ(stats["depth"], 0) << "no alpha-beta search after the playout search";
+    EXPECT_GT(stats["depth"].get<int>(), 0) << "alpha-beta checked the tree's move";
 }
 
 }  // namespace

@@ -276,8 +276,8 @@ TEST(ComputeMove, EasyNeverSearchesFourPliesButItsEndgameSolverDoes) {
 
 TEST(ComputeMove, ExpertFarAheadDecidesByAlphaBeta) {
     // Player 2, to move, has seven ships against three and no seize to take:
-    // Expert's tree gives way to the alpha-beta search, which reports its
-    // depth. Level, it keeps to the tree, which reports none.
+    // Expert's tree gives way to the alpha-beta search alone. Level, the tree
+    // chooses and alpha-beta checks its choice, so both report.
     const Board ahead = board({{"r5-s0", "J2mo"},
                                {"r5-s1", "B2m"},
                                {"r5-s15", "B2m"},
@@ -291,12 +291,70 @@ TEST(ComputeMove, ExpertFarAheadDecidesByAlphaBeta) {
                               Side::Player2);
     ASSERT_TRUE(clearly_ahead(ahead, Side::Player2));
     ASSERT_FALSE(endgame_board(ahead));
-    for (const auto& [b, searched] : {std::pair{ahead, true}, std::pair{START, false}}) {
+    for (const auto& [b, tree] : {std::pair{ahead, false}, std::pair{START, true}}) {
         TickClock clock(5);
         Engine e(clock);
         chosen(e, request(b, Side::Player2, 3, 1000, 1));
-        EXPECT_EQ(stats(e)["depth"].get<int>() > 0, searched);
+        EXPECT_GT(stats(e)["depth"].get<int>(), 0);
+        EXPECT_EQ(stats(e)["mctsNodes"].get<int>() > 0, tree);
     }
+}
+
+// Alpha-beta's result on g for player 2 after `nodes` nodes, its tables
+// left for the check, which may then search as far as it needs.
+RootResult searched(Search& s, const GameState& g, const std::vector<MoveCmd>& moves,
+                    uint64_t nodes) {
+    s.ctl.max_nodes = nodes;
+    s.begin(Side::Player2, 2, s.now() + 100000);
+    s.clear_tables();
+    const RootResult r = root_search(s, g, moves);
+    s.ctl.max_nodes = MAX_NODES;
+    s.ctl.abort = false;
+    return r;
+}
+
+TEST(TreeCheck, OverrulesOnlyAMoveThatLosesAndOnlyWithTimeToLook) {
+    // Player 1's Bear on r1-s4 carries our Relicor one step from the hub:
+    // every move but taking it back loses at once, however good it looks.
+    const GameState g(board({{"r3-s9", "B2m"},
+                             {"r3-s8", "J1mo"},
+                             {"r1-s4", "B1mx"},
+                             {"r4-s4", "J2m"},
+                             {"r5-s12", "B1m"},
+                             {"r5-s2", "B2m"}},
+                            Side::Player2));
+    ManualClock clock;
+    Search s(clock);
+    const std::vector<MoveCmd> moves = get_all_moves_for_player(g, Side::Player2);
+    const RootResult r = searched(s, g, moves, 50000);
+    ASSERT_GT(r.scores.size(), 1u);
+    ASSERT_EQ(sq_str(r.best.from) + ">" + sq_str(r.best.to), "r4-s4>r1-s4");
+    for (const MoveCmd& m : moves)
+        EXPECT_EQ(tree_move_holds(s, g, m, r), m == r.best)
+            << sq_str(m.from) << ">" << sq_str(m.to);
+
+    // Past the deadline the look is cut short, and the tree's move falls.
+    const MoveCmd seize = *std::find_if(moves.begin(), moves.end(), [](const MoveCmd& m) {
+        return sq_str(m.from) == "r3-s9" && sq_str(m.to) == "r3-s8";
+    });
+    s.ctl.deadline = clock.now_ms() - 1;
+    s.ctl.nodes = 1023;  // the next node reads the clock
+    EXPECT_FALSE(tree_move_holds(s, g, seize, r));
+    EXPECT_TRUE(tree_move_holds(s, g, r.best, r));
+}
+
+TEST(TreeCheck, LetsAnotherPlanStand) {
+    // From the start no move loses a carrier soon: whichever the tree
+    // prefers, the check lets it stand, however alpha-beta ranks it.
+    const GameState g(START);
+    const std::vector<MoveCmd> moves = filter_carrier_hangs(
+        g, Side::Player2, without_passes(get_all_moves_for_player(g, Side::Player2)));
+    ManualClock clock;
+    Search s(clock);
+    const RootResult r = searched(s, g, moves, 200000);
+    ASSERT_GT(s.ctl.last_depth, 2);
+    for (const MoveCmd& m : moves)
+        EXPECT_TRUE(tree_move_holds(s, g, m, r)) << sq_str(m.from) << ">" << sq_str(m.to);
 }
 
 TEST(EndgameSolver, FindsAForcedWin) {
