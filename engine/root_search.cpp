@@ -65,18 +65,14 @@ RootResult deepen(Search& s, const GameState& g, std::vector<MoveCmd> order, Roo
                 score = s.minimax(child, d - 1, -INF, INF, false, 1).score;
             } else if (i == 0) {
                 score = s.minimax(child, d - 1, alpha, beta, false, 1).score;
-            } else if (mode == RootMode::Main) {
-                // Failing low here means scoring below the open margin, if any.
+            } else {
+                // Does it beat the best so far (less the open margin, if any)?
+                // A window just above that can say yes; one just below it
+                // could only say "no worse".
                 const int floor = open_margin > 0 ? alpha - open_margin - 1 : alpha;
                 score = s.minimax(child, d - 1, floor, floor + 1, false, 1).score;
                 if (score > floor && score < beta && !s.ctl.abort)
                     score = s.minimax(child, d - 1, floor, beta, false, 1).score;
-            } else {
-                // Does it beat the best so far? A window just above the best
-                // can say yes; one just below it could only say "no worse".
-                score = s.minimax(child, d - 1, best_score, best_score + 1, false, 1).score;
-                if (score > best_score && !s.ctl.abort)
-                    score = s.minimax(child, d - 1, alpha, beta, false, 1).score;
             }
             if (s.ctl.abort) {
                 complete = false;
