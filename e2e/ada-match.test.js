@@ -1,8 +1,10 @@
 'use strict';
 // Games against ADA played by clicking the board: a whole game at EASY and
-// a short one at EXPERT. Every ADA answer must land within its think time
-// (plus the controller's 100 ms and the largest human-like pause), and the
-// page must stay responsive while ADA thinks: no main-thread task over 50 ms
+// a short one at EXPERT. Every ADA answer must land within its think time,
+// counted from when ADA starts thinking: a capture's effect still playing
+// over the board holds ADA back first, and that wait is the player's to
+// watch, not ADA's (800 ms more are allowed for a busy machine's timers).
+// The page must stay responsive while ADA thinks: no main-thread task over 50 ms
 // starts during ADA's turns. Long tasks are observed in the page and timed
 // on the processor from a trace, so a thread that a busy machine merely
 // descheduled does not count. The glow and the endless ring animations are
@@ -20,14 +22,13 @@ const { seededRandom } = require('../web/tests/support/random.js');
 
 const BUILT = fs.existsSync(path.join(__dirname, '..', 'web', 'bot', 'engine.wasm'));
 const SHOTS = process.env.ZORVAN_SCREENSHOTS || '';
-const AFTER_MOVE_MS = 100;
-const LARGEST_PAUSE_MS = 700;
+const BUSY_MACHINE_MS = 800;
 const LONG_TASK_MS = 50;
 
 function checkAnswers(result, level) {
   assert.ok(result.answers.length > 0, 'ADA answered');
   for (const ms of result.answers) {
-    assert.ok(ms <= result.thinkMs + AFTER_MOVE_MS + LARGEST_PAUSE_MS,
+    assert.ok(ms <= result.thinkMs + BUSY_MACHINE_MS,
       `ADA at ${level} answered in ${Math.round(ms)} ms (think time ${result.thinkMs} ms)`);
   }
   assert.equal(result.longTasksObserved, true, 'the browser reports long tasks');

@@ -1,8 +1,9 @@
 'use strict';
 // How long ADA takes to answer, per level: one full game in headless
 // Chromium, the human side played by clicks (wins and captures first, else a
-// seeded random move). Prints, per level, the median and worst time from the
-// human's move being applied to ADA's move being applied, how many answers
+// seeded random move). Prints, per level, the median and worst time from ADA
+// starting to think (once any effect over the board has ended) to ADA's move
+// being committed, how many answers
 // came from the engine and how many from the fallback move, and the long
 // main-thread tasks seen during ADA's turns (in brackets, those in which the
 // main thread itself ran over 50 ms, from a trace).

@@ -24,15 +24,26 @@ function recordLongTasks() {
   }
 }
 
-// In the page: each turn change and each committed action with its time.
-// ADA's answer runs from the flip to player 2 to ADA's own commit; its move
-// then plays on the board, as the player's did.
+// In the page: each turn change, each start of ADA's thinking (the status
+// bar says so) and each committed action with its time. ADA's answer runs
+// from the moment it starts thinking to its own commit; its move then plays
+// on the board, as the player's did. A capture's effect still playing over
+// the board when the turn flips holds ADA back until it ends: the player is
+// watching the effect then, not waiting for ADA.
 function recordTurns() {
   globalThis.__turns = [];
+  globalThis.__thinking = [];
   globalThis.__commits = [];
   globalThis.ZorvanEvents.on('turnChange', (d) => globalThis.__turns.push({ side: d.newPlayer, at: performance.now() }));
   globalThis.ZorvanEvents.on('actionCommitted', () =>
     globalThis.__commits.push({ side: globalThis.ZorvanState.getState().turn, at: performance.now() }));
+  const banner = document.getElementById('turn-banner');
+  let thinking = false;
+  new MutationObserver(() => {
+    const now = banner.textContent === 'BOT CHALLENGER IS THINKING';
+    if (now && !thinking) globalThis.__thinking.push(performance.now());
+    thinking = now;
+  }).observe(banner, { childList: true, characterData: true, subtree: true });
 }
 
 // Presets edited on their way to the page.
@@ -176,9 +187,9 @@ async function waitForQuietPage(page) {
 }
 
 // Plays from the bot options at a level to the end of the game (or
-// maxHumanMoves). Returns ADA's answer times (ms from the human's move
-// applied to ADA's move applied) and the long tasks that started during
-// ADA's turns.
+// maxHumanMoves). Returns ADA's answer times (ms from ADA starting to think
+// on the human's applied move to ADA's move committed) and the long tasks
+// that started during ADA's turns.
 // With glow false the CRT Glow switch is turned off first: in headless Chromium without a GPU each glowing frame costs 15-30 ms
 // of the main thread, which tells nothing about ADA.
 // With trace true, every long task during ADA's turns also gets the
@@ -201,7 +212,8 @@ async function playGame(page, { level, seed = 1, maxHumanMoves = 400, onHumanTur
     humanMoves += 1;
   }
   const timeline = await page.evaluate(() => ({
-    turns: globalThis.__turns.slice(), commits: globalThis.__commits.slice(), longTasks: globalThis.__longTasks,
+    turns: globalThis.__turns.slice(), thinking: globalThis.__thinking.slice(), commits: globalThis.__commits.slice(),
+    longTasks: globalThis.__longTasks,
   }));
   const answers = [];
   const adaWindows = [];
@@ -211,7 +223,8 @@ async function playGame(page, { level, seed = 1, maxHumanMoves = 400, onHumanTur
     const back = timeline.turns.slice(i + 1).find((u) => u.side === 'player1');
     const committed = timeline.commits.find((c) => c.side === 'player2' && c.at >= t.at);
     if (!back || !committed) continue;
-    answers.push(committed.at - t.at);
+    const started = timeline.thinking.find((at) => at >= t.at && at <= committed.at);
+    answers.push(committed.at - (started === undefined ? t.at : started));
     adaWindows.push([t.at, back.at]);
   }
   const longDuringAda = (timeline.longTasks || []).filter((task) => task.duration > 50 &&
