@@ -14,9 +14,11 @@ namespace zorvan {
 constexpr int MATE = 8000000;
 constexpr int CONTEMPT_BASE = 15;
 constexpr int CONTEMPT_FACTOR = 40;
-// Clearly ahead: this much more material and this many more ships.
+// Clearly ahead: this much more material and this many more ships. One
+// ship more is enough: a side a ship and 400 up that waits for a second
+// before pressing seldom gets it, and the game goes nowhere.
 constexpr int PRESS_LEAD = 400;
-constexpr int PRESS_SHIPS = 2;
+constexpr int PRESS_SHIPS = 1;
 constexpr int PRESS_REACH = 10;  // steps beyond which a ship earns nothing for closing in
 constexpr int PRESS_STEP = 12;   // per step nearer the enemy's carrier
 // Per square of the enemy carrier's room taken away, counted up to PRESS_ROOM_CAP.

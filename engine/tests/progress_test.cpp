@@ -55,6 +55,30 @@ TEST(Progress, TheSideClearlyAheadEarnsForClosingOnTheEnemyCarrier) {
     EXPECT_FALSE(clearly_ahead(even, Side::Player1));
     EXPECT_EQ(press_bonus(even, Side::Player1), 0);
 
+    // One ship more is enough with a clear lead, not with a Bear's worth;
+    // nor is a lead without a ship more.
+    const struct {
+        Board b;
+        bool ahead;
+        const char* what;
+    } cases[] = {
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "C1m"},
+                {"r4-s15", "D1m"},
+                {"r5-s8", "J2mo"},
+                {"r4-s9", "B2m"}}),
+         true, "a Cruiser and a Dragon against a Bear"},
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "B1m"},
+                {"r4-s15", "B1m"},
+                {"r5-s8", "J2mo"},
+                {"r4-s9", "B2m"}}),
+         false, "two Bears against one"},
+        {board({{"r5-s0", "J1mo"}, {"r4-s1", "J1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}}), false,
+         "a Judge against a Bear"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clearly_ahead(c.b, Side::Player1), c.ahead) << c.what;
+
     // The enemy's Relicor already taken: the enemy's ships are the target.
     const Board taken = board({{"r5-s0", "J1mox"},
                                {"r4-s1", "J1m"},
