@@ -78,7 +78,9 @@ Fleet fleet(const Board& b, Side side) {
 
 bool clearly_ahead(const Board& b, Side side) {
     const Fleet own = fleet(b, side), enemy = fleet(b, other(side));
-    return own.value - enemy.value >= PRESS_LEAD && own.ships >= enemy.ships + PRESS_SHIPS;
+    const int lead = own.value - enemy.value;
+    if (own.ships < enemy.ships + PRESS_SHIPS || lead <= 0) return false;
+    return lead >= PRESS_LEAD || PRESS_FLEET_DEN * own.ships >= PRESS_FLEET_NUM * enemy.ships;
 }
 
 int carrier_room(const Board& b, Sq c, Side hunter) {

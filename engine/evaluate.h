@@ -14,11 +14,16 @@ namespace zorvan {
 constexpr int MATE = 8000000;
 constexpr int CONTEMPT_BASE = 15;
 constexpr int CONTEMPT_FACTOR = 40;
-// Clearly ahead: this much more material and this many more ships. One
+// Clearly ahead: this many more ships and this much more material. One
 // ship more is enough: a side a ship and 400 up that waits for a second
-// before pressing seldom gets it, and the game goes nowhere.
+// before pressing seldom gets it, and the game goes nowhere. On a thinned
+// board a smaller lead will do once the side has a third more ships than
+// the enemy (4 against 3, 3 against 2): each ship is then a large share of
+// what is left, and a side that waits for 400 more plays out the clock.
 constexpr int PRESS_LEAD = 400;
 constexpr int PRESS_SHIPS = 1;
+constexpr int PRESS_FLEET_NUM = 4;  // own ships against the enemy's, at least 4 : 3
+constexpr int PRESS_FLEET_DEN = 3;
 constexpr int PRESS_REACH = 10;  // steps beyond which a ship earns nothing for closing in
 constexpr int PRESS_STEP = 12;   // per step nearer the enemy's carrier
 // Per square of the enemy carrier's room taken away, counted up to PRESS_ROOM_CAP.

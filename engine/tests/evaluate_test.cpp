@@ -69,13 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
                  board({{"r1-s0", "J1o"}, {"r3-s0", "J2"}}, Side::Player2), Side::Player1, 231,
                  -690000},
         // Base: 350 - 100 - 500, placement 10 - 6 - 20, the Cannon hangs to the
-        // Bear not on move -192, mobility 2 x (17 - 21), the Cannon two steps
-        // from the enemy carrier +4 x 8. Relicor: the Cannon aims at the enemy
+        // Bear not on move -192, mobility 2 x (17 - 21); two ships against one
+        // and 250 up, the enemy presses: eight ships gone -8 x 80, its Bear one
+        // step from the Cannon -12 x 9. Relicor: the Cannon aims at the enemy
         // carrier over the platform +2,500 + 1,500; the carrier is attacked
         // with us to move +8,000 + 2,000 (it is guarded: no bonus).
         EvalCase{"a Cannon aiming through a platform",
                  board({{"r5-s0", "A1"}, {"r4-s0", "B2"}, {"r3-s0", "J2o"}}, Side::Player1),
-                 Side::Player1, -434, 14000},
+                 Side::Player1, -1214, 14000},
         // Base: 350 - 500, 10 - 20, the Cannon hangs to the Judge -192,
         // mobility 2 x (16 - 13), two steps from the carrier +4 x 8. No
         // platform: no aim, no attack on the carrier.

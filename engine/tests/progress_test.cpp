@@ -55,8 +55,8 @@ TEST(Progress, TheSideClearlyAheadEarnsForClosingOnTheEnemyCarrier) {
     EXPECT_FALSE(clearly_ahead(even, Side::Player1));
     EXPECT_EQ(press_bonus(even, Side::Player1), 0);
 
-    // One ship more is enough with a clear lead, not with a Bear's worth;
-    // nor is a lead without a ship more.
+    // One ship more is enough with a clear lead, or with any lead once the
+    // side has a third more ships; a lead without a ship more is not.
     const struct {
         Board b;
         bool ahead;
@@ -73,7 +73,23 @@ TEST(Progress, TheSideClearlyAheadEarnsForClosingOnTheEnemyCarrier) {
                 {"r4-s15", "B1m"},
                 {"r5-s8", "J2mo"},
                 {"r4-s9", "B2m"}}),
-         false, "two Bears against one"},
+         true, "two Bears against one: three ships against two"},
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "B1m"},
+                {"r4-s2", "B1m"},
+                {"r4-s3", "B1m"},
+                {"r4-s15", "B1m"},
+                {"r5-s8", "J2mo"},
+                {"r4-s9", "B2m"},
+                {"r4-s10", "B2m"},
+                {"r4-s11", "B2m"}}),
+         false, "four Bears against three: a Bear up, five ships against four"},
+        {board({{"r5-s0", "J1mo"},
+                {"r4-s1", "B1m"},
+                {"r4-s15", "B1m"},
+                {"r5-s8", "J2mo"},
+                {"r4-s9", "J2m"}}),
+         false, "two Bears against a Judge: more ships, less material"},
         {board({{"r5-s0", "J1mo"}, {"r4-s1", "J1m"}, {"r5-s8", "J2mo"}, {"r4-s9", "B2m"}}), false,
          "a Judge against a Bear"},
     };
