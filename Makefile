@@ -6,10 +6,12 @@ BUILD_WASM ?= build-wasm
 JOBS ?= $(shell nproc)
 PORT ?= 8080
 FUZZ_SECONDS ?= 60
+export BUILD BUILD_WASM FUZZ_SECONDS
 # emscripten's linker needs its JS helpers from Debian's node modules
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all deps build native wasm sfx theme test test-cpp test-node test-server test-browser lint format \
+.PHONY: all deps build native wasm sfx theme test test-quick test-cpp test-node test-server \
+        test-server-sqlite test-server-postgres test-browser lint format \
         play server serve bench bench-frames bench-fx bench-idle bench-server bench-games bench-think bench-analysis ladder fuzz clean
 
 all: build
@@ -17,35 +19,42 @@ all: build
 deps:
 	@./scripts/install-deps
 
-build: native wasm
+# the native build also builds the engine's WebAssembly twin (web/bot/), on
+# one core beside its own compiles: the desktop program packs the page files
+build: native
 
-# the page files are packed into the desktop program, so the engine's
-# WebAssembly build (web/bot/) comes first
-native: deps wasm
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+native: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVAN_WASM_BUILD_DIR=$(abspath $(BUILD_WASM))
 	cmake --build $(BUILD) -j $(JOBS)
 
 wasm: deps
-	@if [ -f engine/CMakeLists.txt ]; then \
-	  emcmake cmake -S engine -B $(BUILD_WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null && \
-	  cmake --build $(BUILD_WASM) -j $(JOBS); \
-	fi
+	./scripts/build-wasm $(BUILD_WASM) $(JOBS)
 
-test: build lint test-cpp test-node test-server test-browser fuzz
+# Every suite, side by side where they wait rather than compute; each
+# suite's log goes to $(BUILD)/test-logs/, a failed one's is printed whole.
+test: deps
+	node scripts/run-tests.js full
 
-test-cpp: native
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# The inner loop: build, lint, the C++ tests and the page logic; no browsers,
+# no game-server suites, no fuzzing.
+test-quick: deps
+	node scripts/run-tests.js quick
 
+# One suite (after the build), as `make test` runs it
+test-cpp: deps
+	node scripts/run-tests.js --only cpp
 test-node: deps
-	node --test web/tests/
-
-# the game server against a real process: on SQLite, then on a throwaway
-# PostgreSQL 15 cluster (ZORVAN_TEST_DB=sqlite|postgres runs one of them)
-test-server: native
-	ZORVAN_SERVER_BIN="$${ZORVAN_SERVER_BIN:-$(abspath $(BUILD))/bin/zorvan-server}" node server/tests/run.js
-
-test-browser: build
-	@if ls e2e/*.test.js >/dev/null 2>&1; then node --test --test-concurrency=1 e2e/; fi
+	node scripts/run-tests.js --only node
+# the game server against a real process, on SQLite and on a throwaway
+# PostgreSQL 15 cluster, both at once
+test-server: deps
+	node scripts/run-tests.js --only server-sqlite,server-postgres
+test-server-sqlite: deps
+	node scripts/run-tests.js --only server-sqlite
+test-server-postgres: deps
+	node scripts/run-tests.js --only server-postgres
+test-browser: deps
+	node scripts/run-tests.js --only browser
 
 lint: deps
 	npx eslint --max-warnings 0 .

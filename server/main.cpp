@@ -118,12 +118,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     ServerOptions options = *parsed.options;
+    usePasswordCost(options.passwordCost);
     raiseDescriptorLimit();
     std::unique_ptr<Store> store = openStore(options);
     if (!store) return 1;
     logLine("server", std::string("passwords: ") + passwordCostText() + "; email verification " +
                           (options.requireVerification ? "required" : "off") + "; mail " +
                           (options.smtpUrl.empty() ? "to the outbox" : "through the relay"));
+    if (options.passwordCost == PasswordCost::Minimum) {
+        logLine("server",
+                "warning: password hashes are made at the minimum cost, far below the "
+                "interactive cost; --password-cost minimum is for tests only");
+    }
     int code;
     {
         Mailer mailer(options.smtpUrl, options.mailFrom, options.dataDir + "/outbox");

@@ -62,6 +62,7 @@ std::string usageText() {
            "                     [--smtp URL] [--mail-from ADDRESS]\n"
            "                     [--require-verification on|off] [--trust-proxy]\n"
            "                     [--limit NAME=COUNT/SECONDS]...\n"
+           "                     [--password-cost interactive|moderate|minimum]\n"
            "       zorvan-server admin grant NAME admin|super|none [--data DIR] [--db URL]\n"
            "  --db sqlite:PATH | postgresql://USER@HOST:PORT/DATABASE (default: SQLite in DIR)\n"
            "  SMTP credentials come from ZORVAN_SMTP_USER and ZORVAN_SMTP_PASSWORD.\n";
@@ -139,6 +140,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
             options.trustProxy = true;
         } else if (arg == "--limit") {
             if (!value(text) || !parseLimit(text, options.limits, parsed.error)) return parsed;
+        } else if (arg == "--password-cost") {
+            if (!value(text)) return parsed;
+            std::optional<PasswordCost> cost = passwordCostNamed(text);
+            if (!cost) {
+                parsed.error = "--password-cost wants interactive, moderate or minimum";
+                return parsed;
+            }
+            options.passwordCost = *cost;
         } else {
             parsed.error = "unknown option \"" + arg + "\"";
             return parsed;

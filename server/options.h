@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "accounts/passwords.h"
+
 namespace zorvan::server {
 
 struct RateLimit {
@@ -27,6 +29,7 @@ struct ServerOptions {
     bool requireVerification = false;
     bool trustProxy = false;  // take the client address from X-Forwarded-For
     std::map<std::string, RateLimit> limits;
+    PasswordCost passwordCost = PasswordCost::Interactive;
 };
 
 struct ParsedCommandLine {

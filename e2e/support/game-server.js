@@ -1,8 +1,8 @@
 'use strict';
 // The real game server for browser tests: started on a free port with a
 // fresh data folder and this repository's pages, verification required (so
-// the outbox holds the mails) and the sign-up and login limits raised; stopped
-// with SIGTERM when the test ends.
+// the outbox holds the mails), the sign-up and login limits raised and password
+// hashes at the minimum cost; stopped with SIGTERM when the test ends.
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -21,7 +21,7 @@ function startGameServer({ web = path.join(REPO, 'web') } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvan-e2e-'));
   const child = spawn(SERVER_BIN, [
     '--listen', '127.0.0.1:0', '--data', dataDir, '--web', web, '--require-verification', 'on',
-    '--limit', 'register-ip=1000/60', '--limit', 'login-ip=1000/60',
+    '--limit', 'register-ip=1000/60', '--limit', 'login-ip=1000/60', '--password-cost', 'minimum',
   ], { stdio: ['ignore', 'ignore', 'pipe'] });
   const log = [];
   let exited = null;

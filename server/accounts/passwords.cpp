@@ -5,6 +5,26 @@
 namespace zorvan::server {
 namespace {
 
+struct Argon2Limits {
+    unsigned long long ops;
+    std::size_t memory;
+};
+
+Argon2Limits limitsOf(PasswordCost cost) {
+    switch (cost) {
+        case PasswordCost::Moderate:
+            return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
+        case PasswordCost::Minimum:
+            return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+        case PasswordCost::Interactive:
+            break;
+    }
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+// Set once at start-up, before any request thread runs.
+Argon2Limits chosenLimits = limitsOf(PasswordCost::Interactive);
+
 const std::string& dummyHash() {
     static const std::string hash = hashPassword("not a password anybody has");
     return hash;
@@ -12,14 +32,25 @@ const std::string& dummyHash() {
 
 }  // namespace
 
+std::optional<PasswordCost> passwordCostNamed(std::string_view name) {
+    if (name == "interactive") return PasswordCost::Interactive;
+    if (name == "moderate") return PasswordCost::Moderate;
+    if (name == "minimum") return PasswordCost::Minimum;
+    return std::nullopt;
+}
+
 bool initialiseCrypto() {
     return sodium_init() >= 0;
 }
 
+void usePasswordCost(PasswordCost cost) {
+    chosenLimits = limitsOf(cost);
+}
+
 std::string hashPassword(const std::string& password) {
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    if (crypto_pwhash_str(out, password.data(), password.size(), chosenLimits.ops,
+                          chosenLimits.memory) != 0) {
         return {};  // out of memory: the caller answers with a server error
     }
     return out;
@@ -35,8 +66,8 @@ void verifyAgainstDummy(const std::string& password) {
 }
 
 std::string passwordCostText() {
-    return "argon2id t=" + std::to_string(crypto_pwhash_OPSLIMIT_INTERACTIVE) +
-           " m=" + std::to_string(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024) + "KiB p=1";
+    return "argon2id t=" + std::to_string(chosenLimits.ops) +
+           " m=" + std::to_string(chosenLimits.memory / 1024) + "KiB p=1";
 }
 
 std::string randomToken() {

@@ -39,6 +39,17 @@ TEST(Passwords, HashVerifyAndTokens) {
     EXPECT_FALSE(verifyPassword(hash, "correct horsE"));
     EXPECT_FALSE(verifyPassword("", "x"));
     EXPECT_FALSE(verifyPassword("garbage", "x"));
+
+    // A hash made at the minimum cost says so, and still verifies once the
+    // server is back at the interactive cost.
+    usePasswordCost(PasswordCost::Minimum);
+    const std::string cheap = hashPassword("correct horse");
+    usePasswordCost(PasswordCost::Interactive);
+    EXPECT_TRUE(cheap.find("m=8,t=1") != std::string::npos) << cheap;
+    EXPECT_TRUE(hash.find("m=65536,t=2") != std::string::npos) << hash;
+    EXPECT_TRUE(verifyPassword(cheap, "correct horse"));
+    EXPECT_FALSE(verifyPassword(cheap, "correct horsE"));
+
     const std::string a = randomToken(), b = randomToken();
     EXPECT_EQ(a.size(), 43u);
     EXPECT_NE(a, b);

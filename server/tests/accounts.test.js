@@ -340,6 +340,35 @@ describe(`accounts (${DB_KIND})`, () => {
   });
 });
 
+// The rest of the suite hashes at the minimum cost; this server keeps the
+// production cost, so a whole account's life runs through real argon2id.
+describe(`passwords at the production cost (${DB_KIND})`, () => {
+  let server;
+  before(async () => { server = await startTestServer({ passwordCost: 'interactive' }); });
+  after(async () => { await server?.dispose(); });
+
+  test('sign-up, login, a wrong password and a change all work; no warning is logged', async () => {
+    assert.match(server.stderr, /passwords: argon2id t=2 m=65536KiB/);
+    assert.doesNotMatch(server.stderr, /warning: password hashes/);
+    const { account, client } = await signUp(server, 'h');
+    assertError(await new HttpClient(server).post('/api/login', { identifier: account.name, password: 'wrong-password' }), 401, 'a wrong password');
+    const newPassword = 'production-cost-password';
+    const reply = await client.post('/api/account/change-password', { currentPassword: account.password, newPassword });
+    assert.equal(reply.status, 200, reply.text);
+    await login(server, { ...account, password: newPassword });
+  });
+
+  test('a server started at the minimum cost says so in its log', async () => {
+    const cheap = await startTestServer();
+    try {
+      assert.match(cheap.stderr, /passwords: argon2id t=1 m=8KiB/);
+      assert.match(cheap.stderr, /warning: password hashes are made at the minimum cost/);
+    } finally {
+      await cheap.dispose();
+    }
+  });
+});
+
 describe(`e-mail verification (${DB_KIND})`, () => {
   let server;
   let outbox;

@@ -12,16 +12,19 @@ TEST(Options, DefaultsAndOverrides) {
     EXPECT_EQ(parsed.options->listenPort, 8787);
     EXPECT_EQ(parsed.options->dataDir, "/home/ana/.local/share/zorvan-server");
     EXPECT_FALSE(parsed.options->requireVerification);
+    EXPECT_EQ(parsed.options->passwordCost, PasswordCost::Interactive);
 
-    parsed = parseCommandLine({"--listen", "0.0.0.0:0", "--smtp", "smtps://mail.example:465",
-                               "--limit", "login-ip=5/10", "--allow-origin", "https://A.example"},
-                              {{"XDG_DATA_HOME", "/xdg"}});
+    parsed = parseCommandLine(
+        {"--listen", "0.0.0.0:0", "--smtp", "smtps://mail.example:465", "--limit", "login-ip=5/10",
+         "--allow-origin", "https://A.example", "--password-cost", "minimum"},
+        {{"XDG_DATA_HOME", "/xdg"}});
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->dataDir, "/xdg/zorvan-server");
     EXPECT_EQ(parsed.options->listenPort, 0);
     EXPECT_TRUE(parsed.options->requireVerification);  // mail can go out
     EXPECT_EQ(parsed.options->limits.at("login-ip").count, 5);
     EXPECT_EQ(parsed.options->allowedOrigins.back(), "https://a.example");
+    EXPECT_EQ(parsed.options->passwordCost, PasswordCost::Minimum);
 }
 
 TEST(Options, MistakesAreNamed) {
@@ -33,7 +36,9 @@ TEST(Options, MistakesAreNamed) {
                                                        {"--bogus"},
                                                        {"--data"},
                                                        {"--require-verification", "maybe"},
-                                                       {"--public-origin", "ftp://x"}};
+                                                       {"--public-origin", "ftp://x"},
+                                                       {"--password-cost", "cheap"},
+                                                       {"--password-cost"}};
     for (const auto& args : bad) {
         ParsedCommandLine parsed = parseCommandLine(args, {{"HOME", "/h"}});
         EXPECT_FALSE(parsed.options) << args[0];

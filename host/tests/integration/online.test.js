@@ -32,7 +32,7 @@ const statusLine = `return [...document.querySelectorAll('[data-net="status"]')]
 before(async () => {
   await startWindowManager();
   const port = await freePort();
-  server = new ServerProcess({ args: ['--listen', '127.0.0.1:' + port] });
+  server = new ServerProcess({ args: ['--listen', '127.0.0.1:' + port, '--password-cost', 'minimum'] });
   await server.start();
   const registered = await fetch(server.origin + '/api/register', {
     method: 'POST',

@@ -50,12 +50,15 @@ async function databaseArgs() {
 }
 
 // Starts a server with a fresh data folder and database. `limits: 'default'`
-// keeps the server's own rate limits; otherwise they are relaxed.
-async function startTestServer({ args = [], limits = 'relaxed', env } = {}) {
+// keeps the server's own rate limits; otherwise they are relaxed. Password
+// hashes are made at the minimum cost unless `passwordCost` names another:
+// the suite signs up hundreds of players.
+async function startTestServer({ args = [], limits = 'relaxed', passwordCost = 'minimum', env } = {}) {
   const dataDir = makeDataDir();
   fs.mkdirSync(path.join(dataDir, 'presets'), { recursive: true });
   fs.writeFileSync(path.join(dataDir, 'presets', 'avatar-config.json'), JSON.stringify(AVATAR_PRESET, null, 2));
-  const serverArgs = [...await databaseArgs(), ...(limits === 'default' ? [] : RELAXED_LIMITS), ...args];
+  const serverArgs = [...await databaseArgs(), ...(limits === 'default' ? [] : RELAXED_LIMITS),
+    '--password-cost', passwordCost, ...args];
   const server = new ServerProcess({ dataDir, args: serverArgs, env });
   await server.start();
   return server;
