@@ -71,13 +71,23 @@ const seconds = (ms) => `${(ms / 1000).toFixed(0)} s`;
 const clock = (start) => `${String(Math.floor((Date.now() - start) / 60000)).padStart(2, '0')}:` +
   `${String(Math.floor((Date.now() - start) / 1000) % 60).padStart(2, '0')}`;
 
+// The children's user and system times from the last line of bash's `times`.
+function processorMs(text) {
+  const lines = text.trimEnd().split('\n');
+  const last = lines[lines.length - 1] || '';
+  const parts = [...last.matchAll(/(\d+)m([\d.]+)s/g)].map((m) => Number(m[1]) * 60 + Number(m[2]));
+  return parts.length === 2 ? (parts[0] + parts[1]) * 1000 : null;
+}
+
 function runStage(stage, logs, start) {
   const logFile = path.join(logs, `${stage.name}.log`);
   const out = fs.openSync(logFile, 'w');
   console.log(`[${clock(start)}] ▶ ${stage.name}: ${stage.cmd}`);
   const began = Date.now();
   return new Promise((resolve) => {
-    const child = spawn('bash', ['-c', stage.cmd], {
+    // `times` reports the processor time of everything the stage ran
+    const script = `${stage.cmd}\ncode=$?\necho; echo "processor time of ${stage.name}:"; times\nexit $code`;
+    const child = spawn('bash', ['-c', script], {
       cwd: ROOT,
       stdio: ['ignore', out, out],
       env: { ...process.env, ZORVAN_TEST_STAGE: stage.name },
@@ -90,7 +100,7 @@ function runStage(stage, logs, start) {
       const text = fs.readFileSync(logFile, 'utf8');
       const counts = (stage.counts || []).map((re) => (text.match(re) || [''])[0].replace('ℹ ', '').trim())
         .filter(Boolean);
-      resolve({ stage, code, ms: Date.now() - began, logFile, text, counts });
+      resolve({ stage, code, ms: Date.now() - began, cpuMs: processorMs(text), logFile, text, counts });
     };
     child.on('error', (err) => {
       fs.writeSync(out, `cannot start: ${err.message}\n`);
@@ -156,11 +166,13 @@ async function main() {
   });
 
   const failed = stages.filter((stage) => results.get(stage.name).code !== 0);
-  console.log(`\n${'stage'.padEnd(16)}${'result'.padEnd(10)}${'time'.padStart(7)}  closing lines`);
+  console.log(`\n${'stage'.padEnd(16)}${'result'.padEnd(10)}${'time'.padStart(7)}${'cpu'.padStart(8)}  closing lines`);
   for (const stage of stages) {
     const r = results.get(stage.name);
     const result = r.code === 0 ? 'passed' : r.code === 'not run' ? 'not run' : 'FAILED';
-    console.log(`${stage.name.padEnd(16)}${result.padEnd(10)}${seconds(r.ms).padStart(7)}  ${r.counts.join(', ')}`);
+    const cpu = r.cpuMs == null ? '' : seconds(r.cpuMs);
+    console.log(`${stage.name.padEnd(16)}${result.padEnd(10)}${seconds(r.ms).padStart(7)}${cpu.padStart(8)}  ` +
+      r.counts.join(', '));
   }
   console.log(`${'all'.padEnd(16)}${(failed.length ? 'FAILED' : 'passed').padEnd(10)}` +
     `${seconds(Date.now() - start).padStart(7)}`);

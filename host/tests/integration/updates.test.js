@@ -172,7 +172,10 @@ test('a tampered package is refused: the program starts normally and stays uncha
 test('a release found after start-up downloads in the background and offers the restart', async () => {
   install();
   publish(server.origin);
-  // the manifest answers late, after the page's decision window
+  // the manifest answers late: only once the page's decision window has
+  // closed, however long a busy machine takes to get there
+  const held = [];
+  let holding = true;
   const slow = http.createServer((req, res) => {
     const forward = () => {
       const upstream = http.get(server.origin + req.url, (answer) => {
@@ -181,7 +184,7 @@ test('a release found after start-up downloads in the background and offers the 
       });
       upstream.on('error', () => res.destroy());
     };
-    if (req.url.endsWith('/latest.json')) setTimeout(forward, 3000);
+    if (holding && req.url.endsWith('/latest.json')) held.push(forward);
     else forward();
   });
   await new Promise((resolve) => slow.listen(0, '127.0.0.1', resolve));
@@ -190,6 +193,10 @@ test('a release found after start-up downloads in the background and offers the 
   const run = newRun(origin);
   try {
     await run.pageLoaded();
+    await until('the start-up decision to pass', () =>
+      evaluate(run, `return ZorvanUpdater._state().mode === 'background';`), 30000);
+    holding = false;
+    held.splice(0).forEach((forward) => forward());
     await until('the restart button', () =>
       evaluate(run, `const b = document.getElementById('zorvan-update-restart'); return b ? b.textContent : '';`), 30000);
     assert.equal(await evaluate(run, `return document.getElementById('zorvan-update-restart').textContent;`),
