@@ -24,22 +24,22 @@ const serverTests = (db) => `ZORVAN_TEST_DB=${db} ZORVAN_SERVER_BIN=${SERVER_BIN
 
 // `load` is the share of the cores a stage keeps busy; stages start, in
 // the order below, while the running ones' loads stay within `LOAD_BUDGET`.
-// The browser tests are the longest stage and busy the processor the most,
-// so they start first after the build; the game-server suites mostly wait on
-// sockets and timers and run beside them.
+// The browser tests run last and alone: they keep both cores busy by
+// themselves (ADA thinking, software-drawn animations), and their clock and
+// responsiveness checks fail when other suites crowd the processor.
 const LOAD_BUDGET = Number(process.env.ZORVAN_TEST_LOAD || CORES + 1);
 const STAGES = [
   { name: 'build', cmd: make('native'), load: CORES, quick: true },
   { name: 'lint', cmd: make('lint'), load: 1, quick: true },
-  { name: 'browser', cmd: nodeTest(3, 'e2e/'), load: CORES, needs: ['build'], counts: nodeCounts() },
-  { name: 'server-sqlite', cmd: serverTests('sqlite'), load: 0.5, needs: ['build'], counts: nodeCounts() },
-  { name: 'server-postgres', cmd: serverTests('postgres'), load: 0.5, needs: ['build'], counts: nodeCounts() },
   { name: 'cpp', cmd: `ctest --test-dir ${BUILD} --output-on-failure -j ${CORES}`, load: CORES,
     needs: ['build'], quick: true, counts: [/^\d+% tests passed.*$/m] },
-  { name: 'node', cmd: nodeTest(4, 'web/tests/'), load: 1, needs: ['build'], quick: true,
-    counts: nodeCounts() },
   { name: 'fuzz', cmd: make('fuzz'), load: 1, needs: ['build'],
     counts: [/^Done \d+ runs in \d+ second.*$/m] },
+  { name: 'server-sqlite', cmd: serverTests('sqlite'), load: 0.5, needs: ['build'], counts: nodeCounts() },
+  { name: 'server-postgres', cmd: serverTests('postgres'), load: 0.5, needs: ['build'], counts: nodeCounts() },
+  { name: 'node', cmd: nodeTest(4, 'web/tests/'), load: 1, needs: ['build'], quick: true,
+    counts: nodeCounts() },
+  { name: 'browser', cmd: nodeTest(2, 'e2e/'), load: LOAD_BUDGET, needs: ['build'], counts: nodeCounts() },
 ];
 
 function nodeCounts() {
