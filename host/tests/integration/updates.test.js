@@ -38,6 +38,9 @@ const homes = [];
 const sha256 = (file) => createHash('sha256').update(fs.readFileSync(file)).digest('hex');
 
 function install() {
+  // the previous test's program may still be exiting: a new file rather than
+  // a rewrite of the one it runs from
+  fs.rmSync(program, { force: true });
   fs.copyFileSync(INSTALLED, program);
   fs.chmodSync(program, 0o755);
   return sha256(program);
