@@ -39,7 +39,7 @@ const STAGES = [
   { name: 'server-postgres', cmd: serverTests('postgres'), load: 0.5, needs: ['build'], counts: nodeCounts() },
   { name: 'node', cmd: nodeTest(4, 'web/tests/'), load: 1, needs: ['build'], quick: true,
     counts: nodeCounts() },
-  { name: 'browser', cmd: nodeTest(2, 'e2e/'), load: LOAD_BUDGET, needs: ['build'], counts: nodeCounts() },
+  { name: 'browser', cmd: nodeTest(1, 'e2e/'), load: LOAD_BUDGET, needs: ['build'], counts: nodeCounts() },
 ];
 
 function nodeCounts() {
