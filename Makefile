@@ -6,7 +6,6 @@ BUILD_WASM ?= build-wasm
 JOBS ?= $(shell nproc)
 PORT ?= 8080
 FUZZ_SECONDS ?= 60
-export BUILD BUILD_WASM FUZZ_SECONDS
 # emscripten's linker needs its JS helpers from Debian's node modules
 export NODE_PATH := /usr/share/nodejs
 

@@ -1,8 +1,7 @@
 #!/usr/bin/env node
 'use strict';
-// Runs the test stages side by side on a small machine. Most suites spend
-// their time waiting (on servers, browsers, timers), so stages start as soon
-// as what they need is built and a share of the processor is free. Each stage
+// Runs the test stages side by side on a small machine: a stage starts as
+// soon as what it needs is built and its share of the processor is free. Each stage
 // writes its own log under build/test-logs/; the console gets a line when a
 // stage starts and ends, a failed stage's whole log, and at the end a table of
 // every stage with its time and the closing lines that count its tests.
@@ -17,9 +16,8 @@ const ROOT = path.resolve(__dirname, '..');
 const BUILD = process.env.BUILD || 'build';
 const CORES = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
 const make = (target) => `make --no-print-directory ${target}`;
-const SERVER_BIN = path.join(ROOT, BUILD, 'bin', 'zorvan-server');
-const nodeTest = (concurrency, dir) =>
-  `node --test --test-reporter=spec --test-concurrency=${concurrency} ${dir}`;
+const SERVER_BIN = process.env.ZORVAN_SERVER_BIN || path.join(ROOT, BUILD, 'bin', 'zorvan-server');
+const nodeTest = (concurrency, dir) => `node --test --test-concurrency=${concurrency} ${dir}`;
 const serverTests = (db) => `ZORVAN_TEST_DB=${db} ZORVAN_SERVER_BIN=${SERVER_BIN} node server/tests/run.js`;
 
 // `load` is the share of the cores a stage keeps busy; stages start, in
@@ -42,8 +40,9 @@ const STAGES = [
   { name: 'browser', cmd: nodeTest(1, 'e2e/'), load: LOAD_BUDGET, needs: ['build'], counts: nodeCounts() },
 ];
 
+// node --test writes TAP to a file; its closing lines count the tests
 function nodeCounts() {
-  return ['tests', 'pass', 'fail', 'skipped', 'todo'].map((word) => new RegExp(`^ℹ ${word} \\d+$`, 'm'));
+  return ['tests', 'pass', 'fail', 'skipped', 'todo'].map((word) => new RegExp(`^# ${word} \\d+$`, 'm'));
 }
 
 function parseArgs(argv) {
@@ -73,7 +72,9 @@ const seconds = (ms) => `${(ms / 1000).toFixed(0)} s`;
 const clock = (start) => `${String(Math.floor((Date.now() - start) / 60000)).padStart(2, '0')}:` +
   `${String(Math.floor((Date.now() - start) / 1000) % 60).padStart(2, '0')}`;
 
-// The children's user and system times from the last line of bash's `times`.
+// The children's user and system times from the last line of bash's `times`:
+// every process the stage waited for. Browser processes that outlive their
+// parent are not counted, so the browser stage's figure is a floor.
 function processorMs(text) {
   const lines = text.trimEnd().split('\n');
   const last = lines[lines.length - 1] || '';
@@ -92,7 +93,6 @@ function runStage(stage, logs, start) {
     const child = spawn('bash', ['-c', script], {
       cwd: ROOT,
       stdio: ['ignore', out, out],
-      env: { ...process.env, ZORVAN_TEST_STAGE: stage.name },
       detached: true,   // its own process group, so an interrupt stops all of it
     });
     stage.child = child;
@@ -100,7 +100,7 @@ function runStage(stage, logs, start) {
       fs.closeSync(out);
       stage.child = null;
       const text = fs.readFileSync(logFile, 'utf8');
-      const counts = (stage.counts || []).map((re) => (text.match(re) || [''])[0].replace('ℹ ', '').trim())
+      const counts = (stage.counts || []).map((re) => (text.match(re) || [''])[0].replace(/^# /, '').trim())
         .filter(Boolean);
       resolve({ stage, code, ms: Date.now() - began, cpuMs: processorMs(text), logFile, text, counts });
     };

@@ -26,7 +26,7 @@ async function main() {
       env.ZORVAN_TEST_PG_URL = cluster.url();
     }
     console.log(`\n=== zorvan-server tests on ${kind} ===`);
-    const result = spawnSync(process.execPath, ['--test', '--test-reporter=spec', '--test-concurrency=1', ...files], { env, stdio: 'inherit' });
+    const result = spawnSync(process.execPath, ['--test', '--test-concurrency=1', ...files], { env, stdio: 'inherit' });
     if (cluster) cluster.stop();
     if (result.status !== 0) failed.push(kind);
   }
