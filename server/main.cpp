@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "accounts/account_rules.h"
 #include "accounts/mailer.h"
@@ -41,7 +42,7 @@ void raiseDescriptorLimit() {
     }
 }
 
-std::unique_ptr<Store> openStore(const ServerOptions& options) {
+std::unique_ptr<Store> openStore(const ServerOptions& options, int connections = 2) {
     std::error_code error;
     std::filesystem::create_directories(options.dataDir, error);
     if (error) {
@@ -57,7 +58,7 @@ std::unique_ptr<Store> openStore(const ServerOptions& options) {
         return nullptr;
     }
     try {
-        auto store = Store::open(*target, 6);
+        auto store = Store::open(*target, connections);
         logLine("server", "database " + target->display + " at schema " +
                               std::to_string(store->schemaVersion()));
         return store;
@@ -120,7 +121,9 @@ int main(int argc, char** argv) {
     ServerOptions options = *parsed.options;
     usePasswordCost(options.passwordCost);
     raiseDescriptorLimit();
-    std::unique_ptr<Store> store = openStore(options);
+    ThreadPlan plan = threadPlan(std::thread::hardware_concurrency(), options.hashQueue);
+    plan.hashPerAddress = options.hashesPerAddress;
+    std::unique_ptr<Store> store = openStore(options, plan.connections);
     if (!store) return 1;
     logLine("server", std::string("passwords: ") + passwordCostText() + "; email verification " +
                           (options.requireVerification ? "required" : "off") + "; mail " +
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
     int code;
     {
         Mailer mailer(options.smtpUrl, options.mailFrom, options.dataDir + "/outbox");
-        code = runServer(options, *store, mailer);
+        code = runServer(options, *store, mailer, plan);
     }
     curl_global_cleanup();
     return code;

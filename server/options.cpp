@@ -50,9 +50,10 @@ std::string lookup(const std::map<std::string, std::string>& environment, const 
 
 std::map<std::string, RateLimit> defaultRateLimits() {
     return {
-        {"login-ip", {30, 60}},        {"login-account", {8, 300}},   {"register-ip", {10, 3600}},
-        {"resend-ip", {10, 3600}},     {"resend-account", {3, 3600}}, {"forgot-ip", {10, 3600}},
-        {"forgot-account", {3, 3600}},
+        {"login-ip", {30, 60}},         {"login-account", {8, 300}},   {"register-ip", {10, 3600}},
+        {"resend-ip", {10, 3600}},      {"resend-account", {3, 3600}}, {"forgot-ip", {10, 3600}},
+        {"forgot-account", {3, 3600}},  {"login-block", {60, 60}},     {"report-ip", {60, 3600}},
+        {"report-account", {30, 3600}},
     };
 }
 
@@ -63,6 +64,7 @@ std::string usageText() {
            "                     [--require-verification on|off] [--trust-proxy]\n"
            "                     [--limit NAME=COUNT/SECONDS]...\n"
            "                     [--password-cost interactive|moderate|minimum]\n"
+           "                     [--hash-queue N] [--hashes-per-address N]\n"
            "       zorvan-server admin grant NAME admin|super|none [--data DIR] [--db URL]\n"
            "  --db sqlite:PATH | postgresql://USER@HOST:PORT/DATABASE (default: SQLite in DIR)\n"
            "  SMTP credentials come from ZORVAN_SMTP_USER and ZORVAN_SMTP_PASSWORD.\n";
@@ -148,6 +150,17 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
                 return parsed;
             }
             options.passwordCost = *cost;
+        } else if (arg == "--hash-queue" || arg == "--hashes-per-address") {
+            int n = 0;
+            if (!value(text)) return parsed;
+            if (!parsePositive(text, n) || n > 10000) {
+                parsed.error = arg + " wants a number from 1 to 10000, got \"" + text + "\"";
+                return parsed;
+            }
+            if (arg == "--hash-queue")
+                options.hashQueue = static_cast<std::size_t>(n);
+            else
+                options.hashesPerAddress = n;
         } else {
             parsed.error = "unknown option \"" + arg + "\"";
             return parsed;

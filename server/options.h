@@ -30,6 +30,10 @@ struct ServerOptions {
     bool trustProxy = false;  // take the client address from X-Forwarded-For
     std::map<std::string, RateLimit> limits;
     PasswordCost passwordCost = PasswordCost::Interactive;
+    // password hashes that may wait for a hashing thread (default: four per
+    // thread), and that one address may have running or waiting at once
+    std::optional<std::size_t> hashQueue;
+    int hashesPerAddress = 2;
 };
 
 struct ParsedCommandLine {

@@ -21,7 +21,8 @@ function startGameServer({ web = path.join(REPO, 'web') } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvan-e2e-'));
   const child = spawn(SERVER_BIN, [
     '--listen', '127.0.0.1:0', '--data', dataDir, '--web', web, '--require-verification', 'on',
-    '--limit', 'register-ip=1000/60', '--limit', 'login-ip=1000/60', '--password-cost', 'minimum',
+    '--limit', 'register-ip=1000/60', '--limit', 'login-ip=1000/60', '--limit', 'login-block=1000/60', '--password-cost', 'minimum',
+    '--hash-queue', '1000', '--hashes-per-address', '1000',
   ], { stdio: ['ignore', 'ignore', 'pipe'] });
   const log = [];
   let exited = null;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "accounts/account_rules.h"
+#include "accounts/hash_queue.h"
 #include "accounts/mailer.h"
 #include "accounts/passwords.h"
 #include "accounts/user_record.h"
@@ -13,6 +14,7 @@
 #include "net/static_files.h"
 #include "net/url_text.h"
 #include "options.h"
+#include "security/address_block.h"
 #include "security/rate_limiter.h"
 
 namespace zorvan::server {
@@ -40,6 +42,34 @@ std::optional<HttpResponse> limited(RouteCall& call, const char* limit, const st
         return tooManyResponse(*wait);
     }
     return std::nullopt;
+}
+
+// argon2 runs on the hashing threads: a burst of logins waits there, or is
+// turned away, instead of holding the threads everyone else needs
+HttpResponse hashingBusy() {
+    HttpResponse busy = errorResponse(503, "The server is busy. Try again in a moment.");
+    busy.headers.emplace_back("Retry-After", "2");
+    return busy;
+}
+
+std::optional<std::string> hashed(RouteCall& call, const std::string& password) {
+    std::string hash;
+    if (!call.services.hashing.run(call.clientAddress(), [&] { hash = hashPassword(password); }) ||
+        hash.empty()) {
+        return std::nullopt;
+    }
+    return hash;
+}
+
+// Answers nothing when the check could not run now.
+std::optional<bool> passwordMatches(RouteCall& call, const std::string& hash,
+                                    const std::string& password) {
+    bool matches = false;
+    if (!call.services.hashing.run(call.clientAddress(),
+                                   [&] { matches = verifyPassword(hash, password); })) {
+        return std::nullopt;
+    }
+    return matches;
 }
 
 void mailLink(RouteCall& call, const Account& account, MailPurpose purpose) {
@@ -101,11 +131,12 @@ HttpResponse registerAccount(RouteCall& call) {
     NewAccount account;
     account.name = name;
     account.email = email;
-    account.passwordHash = hashPassword(password);
+    std::optional<std::string> hash = hashed(call, password);
+    if (!hash) return hashingBusy();
+    account.passwordHash = *hash;
     account.verified = !call.services.options.requireVerification;
     account.rating = call.services.startingRating;
     account.now = call.now();
-    if (account.passwordHash.empty()) return errorResponse(500, "The server is busy. Try again.");
     std::int64_t id = 0;
     switch (call.services.store.createAccount(account, id)) {
         case CreateResult::nameTaken:
@@ -131,6 +162,7 @@ HttpResponse login(RouteCall& call) {
     const std::string identifier = lowerAscii(trimmed(field(*body, "identifier")));
     const std::string password = field(*body, "password");
     if (auto stop = limited(call, "login-ip", call.clientAddress())) return *stop;
+    if (auto stop = limited(call, "login-block", addressBlock(call.clientAddress()))) return *stop;
     if (identifier.empty() || password.empty() || identifier.size() > 254 ||
         password.size() > 1024) {
         return errorResponse(401, kBadLogin);
@@ -146,10 +178,15 @@ HttpResponse login(RouteCall& call) {
         return *stop;
     }
     if (!account) {
-        verifyAgainstDummy(password);
+        if (!call.services.hashing.run(call.clientAddress(),
+                                       [&] { verifyAgainstDummy(password); })) {
+            return hashingBusy();
+        }
         return errorResponse(401, kBadLogin);
     }
-    if (!verifyPassword(account->passwordHash, password)) return errorResponse(401, kBadLogin);
+    const std::optional<bool> matches = passwordMatches(call, account->passwordHash, password);
+    if (!matches) return hashingBusy();
+    if (!*matches) return errorResponse(401, kBadLogin);
     if (call.services.options.requireVerification && !account->verified) {
         // the address is only told to whoever knows the password
         return jsonResponse(403, Json{{"error", "Please verify your email before logging in."},
@@ -231,9 +268,9 @@ HttpResponse resetPassword(RouteCall& call) {
             call.services.store.consumeMailToken(MailPurpose::reset, tokenHash(token), call.now());
     }
     if (!accountId) return errorResponse(400, "This reset link is invalid or has expired.");
-    const std::string hash = hashPassword(password);
-    if (hash.empty()) return errorResponse(500, "The server is busy. Try again.");
-    call.services.store.setPasswordHash(*accountId, hash);
+    const std::optional<std::string> hash = hashed(call, password);
+    if (!hash) return hashingBusy();
+    call.services.store.setPasswordHash(*accountId, *hash);
     // whoever opened the mail owns the address
     call.services.store.setVerified(*accountId);
     call.services.notices.sessionsRevoked(call.services.store.revokeOtherSessions(*accountId, 0));
@@ -249,13 +286,14 @@ HttpResponse changePassword(RouteCall& call) {
     const std::string current = field(*body, "currentPassword");
     const std::string next = field(*body, "newPassword");
     if (auto stop = limited(call, "login-account", session->account.name)) return *stop;
-    if (!verifyPassword(session->account.passwordHash, current)) {
-        return errorResponse(403, "Current password is wrong.");
-    }
+    const std::optional<bool> matches =
+        passwordMatches(call, session->account.passwordHash, current);
+    if (!matches) return hashingBusy();
+    if (!*matches) return errorResponse(403, "Current password is wrong.");
     if (auto problem = passwordProblem(next)) return errorResponse(400, *problem);
-    const std::string hash = hashPassword(next);
-    if (hash.empty()) return errorResponse(500, "The server is busy. Try again.");
-    call.services.store.setPasswordHash(session->account.id, hash);
+    const std::optional<std::string> hash = hashed(call, next);
+    if (!hash) return hashingBusy();
+    call.services.store.setPasswordHash(session->account.id, *hash);
     call.services.notices.sessionsRevoked(
         call.services.store.revokeOtherSessions(session->account.id, session->sessionId));
     logLine("account", "password changed by " + session->account.name);
@@ -268,9 +306,10 @@ HttpResponse deleteAccount(RouteCall& call) {
     std::optional<Json> body = call.body();
     if (!body) return errorResponse(400, "Send a JSON object.");
     if (auto stop = limited(call, "login-account", session->account.name)) return *stop;
-    if (!verifyPassword(session->account.passwordHash, field(*body, "password"))) {
-        return errorResponse(403, "Wrong password.");
-    }
+    const std::optional<bool> matches =
+        passwordMatches(call, session->account.passwordHash, field(*body, "password"));
+    if (!matches) return hashingBusy();
+    if (!*matches) return errorResponse(403, "Wrong password.");
     call.services.store.deleteAccount(session->account.id);
     call.services.notices.accountGone(session->account.id);
     logLine("account", "deleted " + session->account.name);

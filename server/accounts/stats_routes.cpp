@@ -10,6 +10,7 @@
 #include "log.h"
 #include "net/router.h"
 #include "net/url_text.h"
+#include "security/rate_limiter.h"
 
 namespace zorvan::server {
 namespace {
@@ -162,6 +163,15 @@ HttpResponse reportLocalGame(RouteCall& call) {
     if (!session) return errorResponse(401, "Please log in.");
     std::optional<Json> body = call.body();
     if (!body) return errorResponse(400, "Send a JSON object.");
+    // each report is a write: a script must not turn them into a flood
+    for (const auto& [limit, key] :
+         {std::pair<const char*, std::string>{"report-ip", call.clientAddress()},
+          {"report-account", session->account.name}}) {
+        if (std::optional<int> wait = call.services.limiter.hit(limit, key, call.now())) {
+            logLine("limit", std::string(limit) + " reached");
+            return tooManyResponse(*wait);
+        }
+    }
     const std::string winner = textField(*body, "winner").value_or("");
     const std::string mode = textField(*body, "gameMode").value_or("normal");
     const std::string zaan = textField(*body, "zaan").value_or("");
@@ -188,7 +198,6 @@ HttpResponse reportLocalGame(RouteCall& call) {
         }
         rows.push_back(row);
     }
-    Store& store = call.services.store;
     GameRecord game;
     game.kind = "local";
     game.player1Id = session->account.id;
@@ -197,10 +206,7 @@ HttpResponse reportLocalGame(RouteCall& call) {
     game.summary.gameMode = mode;
     game.starter = starter;
     game.startedAt = call.now();
-    const std::int64_t id = store.createGame(game);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        store.appendMove(id, static_cast<int>(i), rows[i]);
-    store.finishGame(id, winner, "normal", zaan, call.now());
+    call.services.store.recordLocalGame(game, rows, winner, zaan, call.now());
     HttpResponse response;
     response.status = 204;
     response.contentType.clear();

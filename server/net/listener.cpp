@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "accounts/account_rules.h"
+#include "accounts/hash_queue.h"
 #include "lobby/hub.h"
 #include "lobby/matchmaking.h"
 #include "lobby/server_presets.h"
@@ -359,10 +360,26 @@ asio::awaitable<void> acceptLoop(tcp::acceptor& acceptor, Context& ctx) {
 
 }  // namespace
 
-int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
+ThreadPlan threadPlan(unsigned cores, std::optional<std::size_t> hashQueue) {
+    cores = std::max(1u, cores);
+    ThreadPlan plan;
+    plan.hashing = std::max(1u, cores / 2);
+    plan.hashWaiting = hashQueue.value_or(4 * plan.hashing);
+    // a request waiting for a hash holds its thread: enough are left over
+    // for everyone else when the hashing queue is full
+    plan.requests = plan.hashing +
+                    static_cast<unsigned>(std::min<std::size_t>(plan.hashWaiting, 64)) +
+                    std::max(4u, cores);
+    plan.lobby = 3;
+    plan.connections = static_cast<int>(plan.requests + plan.lobby) + 1;
+    return plan;
+}
+
+int runServer(ServerOptions& options, Store& store, Mailer& mailer, const ThreadPlan& plan) {
     asio::io_context io(1);
-    const unsigned workers = std::max(4u, std::thread::hardware_concurrency());
-    asio::thread_pool pool(workers);
+    asio::thread_pool pool(plan.requests);
+    asio::thread_pool lobbyPool(plan.lobby);
+    HashQueue hashing(plan.hashing, plan.hashWaiting, plan.hashPerAddress);
 
     tcp::acceptor acceptor(io);
     beast::error_code ec;
@@ -391,7 +408,7 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
     OriginRules origins(options.publicOrigin, options.allowedOrigins);
     StaticFiles files(options.webDir, options.dataDir);
     RateLimiter limiter(options.limits);
-    AsioLobbyThread lobbyThread(io, pool);
+    AsioLobbyThread lobbyThread(io, lobbyPool);
     Hub hub(store, lobbyThread);
     const ServerPresets presets = readServerPresets(files);
     Matchmaking matchmaking(
@@ -414,9 +431,19 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
     hub.setRooms(&rooms);
     matchmaking.setRooms(&rooms);
     rooms.restore();
-    Services services{store, mailer, limiter, options, origins, files, hub, presets.startingRating};
+    Services services{store,
+                      mailer,
+                      limiter,
+                      options,
+                      origins,
+                      files,
+                      hub,
+                      hashing,
+                      [&ledger] { return ledger.stalledGames(); },
+                      presets.startingRating};
     std::vector<Route> routes = accountRoutes();
     for (Route& route : statsRoutes()) routes.push_back(std::move(route));
+    for (Route& route : healthRoutes()) routes.push_back(std::move(route));
     Router router(services, std::move(routes));
     Context ctx{io, pool, router, hub, origins, options.trustProxy};
 
@@ -435,6 +462,7 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
     logLine("server", "listening on http://" + shownHost + ":" + std::to_string(port));
     io.run();
     pool.join();
+    lobbyPool.join();
     logLine("server", "stopped");
     return 0;
 }

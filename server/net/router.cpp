@@ -142,6 +142,14 @@ HttpResponse Router::handle(const HttpRequest& request) {
     } else {
         try {
             response = dispatch(request);
+        } catch (const StoreUnavailable& e) {
+            // the database is away (restarting, locked, full): a moment later
+            // the same request can work
+            logLine("store", std::string("unavailable: ") + e.what());
+            response = errorResponse(503,
+                                     "The server cannot reach its database just now. Try "
+                                     "again in a moment.");
+            response.headers.emplace_back("Retry-After", "5");
         } catch (const StoreError& e) {
             logLine("store", std::string("error: ") + e.what());
             response = errorResponse(500, "The server could not finish that. Please try again.");

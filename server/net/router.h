@@ -14,6 +14,7 @@
 
 namespace zorvan::server {
 
+class HashQueue;
 class Mailer;
 class OriginRules;
 class RateLimiter;
@@ -38,6 +39,9 @@ struct Services {
     const OriginRules& origins;
     const StaticFiles& files;
     SessionNotices& notices;
+    HashQueue& hashing;
+    // what /api/health reports besides the database: games waiting for it
+    std::function<std::size_t()> stalledGames;
     int startingRating = 800;  // of new accounts, from the general preset
 };
 
@@ -100,5 +104,6 @@ class Router {
 
 std::vector<Route> accountRoutes();
 std::vector<Route> statsRoutes();
+std::vector<Route> healthRoutes();
 
 }  // namespace zorvan::server

@@ -20,6 +20,11 @@ Json avatarJson(const std::optional<std::string>& avatar) {
     return avatar ? Json(*avatar) : Json(nullptr);
 }
 
+const char* kPausedText =
+    "The server cannot save this game just now. It is paused and goes on by itself as soon as it "
+    "can.";
+const char* kPausedRefusal = "The game is paused until the server can save it.";
+
 // How the database names an end: leaving and running out of grace are both
 // a disconnection there.
 std::string storedReason(const std::string& reason) {
@@ -286,7 +291,7 @@ void Room::startTurn(std::int64_t extraDelayMs) {
     d_.clock.cancel(turnTimer_);
     turnTimer_ = 0;
     counting_ = false;
-    if (phase_ != Phase::playing || !bothPresent()) return;
+    if (phase_ != Phase::playing || !bothPresent() || paused_) return;
     counting_ = true;
     turnStartedAt_ = d_.clock.nowMs() + extraDelayMs;
     if (clockGame()) {
@@ -327,6 +332,7 @@ void Room::speedTurnRanOut() {
 
 void Room::record(const MoveRow& action) {
     history_.push_back(action);
+    lastActor_ = seatOfSide(action.player);
     ++unstored_;
     std::weak_ptr<bool> alive = alive_;
     d_.ledger.recordAction(gameId_, ++plies_, action, progress(), [this, alive] {
@@ -339,6 +345,7 @@ void Room::record(const MoveRow& action) {
 
 void Room::move(int seat, const Json& message) {
     if (phase_ != Phase::playing) return refuse(seat, "No game is in progress.");
+    if (paused_) return refuse(seat, kPausedRefusal);
     const std::optional<std::string> from = textField(message, "from");
     const std::optional<std::string> to = textField(message, "to");
     if (!from || !to) return refuse(seat, "A move needs a from and a to node.");
@@ -361,6 +368,7 @@ void Room::move(int seat, const Json& message) {
 
 void Room::pass(int seat, const Json& message) {
     if (phase_ != Phase::playing) return refuse(seat, "No game is in progress.");
+    if (paused_) return refuse(seat, kPausedRefusal);
     const std::optional<std::string> from = textField(message, "from");
     const std::optional<std::string> to = textField(message, "to");
     if (!from || !to) return refuse(seat, "A pass needs a from and a to node.");
@@ -441,6 +449,7 @@ void Room::keepZaan(const Json& message) {
 
 void Room::surrender(int seat, const Json& message) {
     if (phase_ != Phase::playing) return refuse(seat, "No game is in progress.");
+    if (paused_) return refuse(seat, kPausedRefusal);
     const std::string scope =
         textField(message, "scope").value_or("") == "round" ? "round" : "match";
     if (auto claimed = textField(message, "winner"); claimed && *claimed != sideName(1 - seat)) {
@@ -449,14 +458,16 @@ void Room::surrender(int seat, const Json& message) {
     const Json surrendered{{"type", "opponent_surrendered"},
                            {"surrenderer", seats_[seat].player.name},
                            {"scope", scope}};
+    // ended first: the news waits with the result until it is written
+    endGame(1 - seat, "surrender", scope == "match");
     send(1 - seat, surrendered);
     sendWatchers(surrendered);
-    endGame(1 - seat, "surrender", scope == "match");
     keepZaan(message);
 }
 
 void Room::proposeDraw(int seat) {
     if (phase_ != Phase::playing) return refuse(seat, "No game is in progress.");
+    if (paused_) return refuse(seat, kPausedRefusal);
     const std::int64_t now = d_.clock.nowMs();
     Seat& me = seats_[seat];
     if (me.lastDrawOfferAt >= 0 && now - me.lastDrawOfferAt < d_.settings.drawCooldownMs) {
@@ -477,6 +488,7 @@ void Room::acceptDraw(int seat) {
     const bool open = phase_ == Phase::playing && drawOfferBy_ == 1 - seat &&
                       d_.clock.nowMs() - drawOfferAt_ <= d_.settings.offerWindowMs;
     if (!open) return refuse(seat, "There is no draw offer to accept.");
+    if (paused_) return refuse(seat, kPausedRefusal);
     endGame(-1, "draw");
 }
 
@@ -550,7 +562,7 @@ void Room::abandon() {
     logLine("play", "game " + std::to_string(gameId_) + " abandoned: neither player came back");
     stopTurn();
     if (phase_ == Phase::playing && gameId_ != 0) {
-        d_.ledger.finishGame(gameId_, "", "abandoned", d_.clock.nowMs());
+        d_.ledger.endGame({gameId_, "", "abandoned", d_.clock.nowMs()}, {});
     }
     phase_ = Phase::over;
     for (Seat& seat : seats_) {
@@ -582,8 +594,6 @@ void Room::endGame(int winner, const std::string& reason, bool wholeMatch) {
     lastResultId_ = gameId_;
     zaanKept_ = false;
     const std::int64_t now = d_.clock.nowMs();
-    d_.ledger.finishGame(gameId_, winner >= 0 ? sideName(winner) : "draw", storedReason(reason),
-                         now);
     logLine("play", "game " + std::to_string(gameId_) + " ended: " + lastResult_ + " by " + reason);
 
     Json over{{"type", "game_over"},     {"winner", lastResult_},     {"reason", reason},
@@ -593,18 +603,22 @@ void Room::endGame(int winner, const std::string& reason, bool wholeMatch) {
         over["scores"] = {{"player1", board_.material(zorvan::Side::Player1)},
                           {"player2", board_.material(zorvan::Side::Player2)}};
     }
-    if (!ranked_) return announceEnd(std::move(over), complete);
-
-    RatingRequest request;
-    request.gameId = gameId_;
-    request.player1Id = seats_[0].player.accountId;
-    request.player2Id = seats_[1].player.accountId;
-    request.player1Score = winner == 0 ? 1.0 : winner == 1 ? 0.0 : 0.5;
+    GameEnd end;
+    end.gameId = gameId_;
+    end.winner = lastResult_;
+    end.reason = storedReason(reason);
+    end.endedAt = now;
+    end.ranked = ranked_;
+    end.player1Id = seats_[0].player.accountId;
+    end.player2Id = seats_[1].player.accountId;
+    end.player1Score = winner == 0 ? 1.0 : winner == 1 ? 0.0 : 0.5;
+    // no one hears of the result, nor of anything after it, before it is written
+    ++unstored_;
     std::weak_ptr<bool> alive = alive_;
-    d_.ledger.rateGame(
-        request, now,
-        [this, alive, over = std::move(over), complete](const RatingAnswer& a) mutable {
+    d_.ledger.endGame(
+        end, [this, alive, over = std::move(over), complete](const RatingAnswer& a) mutable {
             if (alive.expired() || !*alive.lock()) return;
+            if (--unstored_ == 0) releaseHeld();
             if (a.ok) {
                 const RatingResult* results[2] = {&a.player1, &a.player2};
                 for (int i = 0; i < 2; ++i) {
@@ -821,6 +835,29 @@ void Room::shutdown() {
     if (phase_ != Phase::playing) return;
     stopTurn();
     d_.ledger.saveProgress(gameId_, progress());
+}
+
+void Room::storageStalled(bool stalled) {
+    if (stalled == paused_) return;
+    paused_ = stalled;
+    if (stalled) {
+        stopTurn();
+        // said at once, ahead of what waits for the write
+        const Json paused{{"type", "game_paused"}, {"text", kPausedText}};
+        for (const Seat& seat : seats_) {
+            if (!seat.gone) d_.links.sendTo(seat.player.accountId, paused);
+        }
+        spectators_.sendTo(spectators_.ids(), paused);
+        if (lastActor_ >= 0 && !seats_[lastActor_].gone) {
+            d_.links.sendTo(seats_[lastActor_].player.accountId,
+                            Json{{"type", "error"},
+                                 {"text", "Your last move is not saved yet, so the game waits."}});
+        }
+        return;
+    }
+    sendEveryone(Json{{"type", "game_resumed"}});
+    startTurn(0);
+    if (clockGame() && phase_ == Phase::playing) sendEveryone(clockUpdate());
 }
 
 std::optional<std::int64_t> Room::gameOf(std::int64_t accountId) const {

@@ -53,6 +53,9 @@ class Room final : public Watchable {
     void left(std::int64_t accountId);
     // The server stops: clocks are charged up to now and saved.
     void shutdown();
+    // The database stopped taking this game's writes (true), or took them
+    // again (false): the game waits, clocks stopped, and says so.
+    void storageStalled(bool stalled);
 
     // The live game of a seated player whose match is not over.
     std::optional<std::int64_t> gameOf(std::int64_t accountId) const;
@@ -142,6 +145,8 @@ class Room final : public Watchable {
     int clockSec_ = 0, matchLength_ = 1;
     bool ranked_ = false;
     bool restored_ = false;
+    bool paused_ = false;  // waiting for the database
+    int lastActor_ = -1;   // the seat of the last recorded action
 
     Phase phase_ = Phase::starting;
     int gameNum_ = 1, wins_[2] = {0, 0}, draws_ = 0, eloDelta_[2] = {0, 0};

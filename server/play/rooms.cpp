@@ -14,7 +14,13 @@ Rooms::Rooms(PlayerLinks& links, PlayClock& clock, GameLedger& ledger, PlaySetti
       settings_(settings),
       random_(random ? std::move(random) : RandomBelow([](std::uint32_t bound) {
           return randombytes_uniform(bound);
-      })) {}
+      })) {
+    ledger_.onStall([this](std::int64_t gameId, bool stalled) {
+        for (auto& [id, room] : rooms_) {
+            if (room->currentGameId() == gameId) room->storageStalled(stalled);
+        }
+    });
+}
 
 RoomDeps Rooms::deps() {
     return RoomDeps{links_, clock_, ledger_, settings_, random_};

@@ -41,6 +41,7 @@ std::optional<DbTarget> parseDbUrl(const std::string& url, const std::string& da
         }
         target.connect = "db=" + path + " timeout=10";
         target.display = "sqlite:" + path;
+        target.file = path;
         return target;
     }
     std::string rest;

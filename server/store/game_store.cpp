@@ -136,48 +136,118 @@ std::vector<LeaderRow> SqlStore::leaderboard(int limit) {
     });
 }
 
+namespace {
+
+void insertGame(soci::session& sql, const GameRecord& game, long long& id) {
+    const long long p1 = game.player1Id.value_or(0), p2 = game.player2Id.value_or(0);
+    soci::indicator p1Ind = game.player1Id ? soci::i_ok : soci::i_null;
+    soci::indicator p2Ind = game.player2Id ? soci::i_ok : soci::i_null;
+    const int ranked = game.ranked ? 1 : 0;
+    const long long started = game.startedAt;
+    sql << "INSERT INTO games (kind, player1_id, player2_id, player1_name, player2_name, "
+           "game_mode, ranked, clock_sec, match_length, game_num, starter, started_at) "
+           "VALUES (:k, :p1, :p2, :n1, :n2, :m, :r, :c, :l, :g, :s, :t) RETURNING id",
+        soci::use(game.kind), soci::use(p1, p1Ind), soci::use(p2, p2Ind),
+        soci::use(game.summary.player1Name), soci::use(game.summary.player2Name),
+        soci::use(game.summary.gameMode), soci::use(ranked), soci::use(game.clockSec),
+        soci::use(game.matchLength), soci::use(game.gameNum), soci::use(game.starter),
+        soci::use(started), soci::into(id);
+}
+
+}  // namespace
+
 std::int64_t SqlStore::createGame(const GameRecord& game) {
     return withSession([&](soci::session& sql) {
         long long id = 0;
-        const long long p1 = game.player1Id.value_or(0), p2 = game.player2Id.value_or(0);
-        soci::indicator p1Ind = game.player1Id ? soci::i_ok : soci::i_null;
-        soci::indicator p2Ind = game.player2Id ? soci::i_ok : soci::i_null;
-        const int ranked = game.ranked ? 1 : 0;
-        const long long started = game.startedAt;
-        sql << "INSERT INTO games (kind, player1_id, player2_id, player1_name, player2_name, "
-               "game_mode, ranked, clock_sec, match_length, game_num, starter, started_at) "
-               "VALUES (:k, :p1, :p2, :n1, :n2, :m, :r, :c, :l, :g, :s, :t) RETURNING id",
-            soci::use(game.kind), soci::use(p1, p1Ind), soci::use(p2, p2Ind),
-            soci::use(game.summary.player1Name), soci::use(game.summary.player2Name),
-            soci::use(game.summary.gameMode), soci::use(ranked), soci::use(game.clockSec),
-            soci::use(game.matchLength), soci::use(game.gameNum), soci::use(game.starter),
-            soci::use(started), soci::into(id);
+        insertGame(sql, game, id);
         return static_cast<std::int64_t>(id);
     });
 }
 
-void SqlStore::appendMove(std::int64_t gameId, int ply, const MoveRow& move) {
-    withSession([&](soci::session& sql) {
-        const long long id = gameId, elapsed = move.elapsedMs;
+std::int64_t SqlStore::recordLocalGame(const GameRecord& game, const std::vector<MoveRow>& moves,
+                                       const std::string& winner, const std::string& zaan,
+                                       std::int64_t endedAt) {
+    return withSession([&](soci::session& sql) {
         soci::transaction transaction(sql);
-        sql << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, which, player, "
-               "elapsed_ms) VALUES (:g, :p, :t, :f, :o, :w, :s, :e)",
-            soci::use(id), soci::use(ply), soci::use(move.type), soci::use(move.from),
-            soci::use(move.to), soci::use(move.which), soci::use(move.player), soci::use(elapsed);
-        sql << "UPDATE games SET move_count = move_count + 1 WHERE id = :g", soci::use(id);
+        long long id = 0;
+        insertGame(sql, game, id);
+        long long elapsed = 0;
+        int ply = 0;
+        std::string type, from, to, which, player;
+        soci::statement insert =
+            (sql.prepare << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, "
+                            "which, player, elapsed_ms) VALUES (:g, :p, :t, :f, :o, :w, :s, :e)",
+             soci::use(id), soci::use(ply), soci::use(type), soci::use(from), soci::use(to),
+             soci::use(which), soci::use(player), soci::use(elapsed));
+        for (const MoveRow& move : moves) {
+            type = move.type;
+            from = move.from;
+            to = move.to;
+            which = move.which;
+            player = move.player;
+            elapsed = move.elapsedMs;
+            insert.execute(true);
+            ++ply;
+        }
+        const long long ended = endedAt;
+        const int moveCount = static_cast<int>(moves.size());
+        sql << "UPDATE games SET winner = :w, end_reason = 'normal', zaan = :z, ended_at = :t, "
+               "move_count = :n WHERE id = :g",
+            soci::use(winner), soci::use(zaan), soci::use(ended), soci::use(moveCount),
+            soci::use(id);
         transaction.commit();
+        return static_cast<std::int64_t>(id);
     });
 }
 
-void SqlStore::finishGame(std::int64_t gameId, const std::string& winner,
-                          const std::string& endReason, const std::string& zaan,
-                          std::int64_t endedAt) {
-    withSession([&](soci::session& sql) {
-        const long long id = gameId, ended = endedAt;
-        sql << "UPDATE games SET winner = :w, end_reason = :r, zaan = :z, ended_at = :t "
-               "WHERE id = :g",
-            soci::use(winner), soci::use(endReason), soci::use(zaan), soci::use(ended),
-            soci::use(id);
+std::optional<RatedResult> SqlStore::finishGame(const GameResult& result, const RateGame& rate) {
+    return withSession([&](soci::session& sql) -> std::optional<RatedResult> {
+        const long long id = result.gameId, ended = result.endedAt;
+        soci::transaction transaction(sql);
+        // the write comes first, so the ratings read below are the ones this
+        // transaction holds
+        soci::statement finish =
+            (sql.prepare << "UPDATE games SET winner = :w, end_reason = :r, ended_at = :t "
+                            "WHERE id = :g AND ended_at IS NULL",
+             soci::use(result.winner), soci::use(result.endReason), soci::use(ended),
+             soci::use(id));
+        finish.execute(true);
+        if (finish.get_affected_rows() == 0 || !result.ratedPlayers || !rate) {
+            transaction.commit();
+            return std::nullopt;
+        }
+        auto side = [&](std::int64_t accountId) -> std::optional<RatedSide> {
+            const long long account = accountId;
+            int rating = 0;
+            soci::indicator found = soci::i_null;
+            sql << "SELECT rating FROM accounts WHERE id = :a", soci::into(rating, found),
+                soci::use(account);
+            if (!sql.got_data()) return std::nullopt;
+            return RatedSide{accountId, rating,
+                             count(sql,
+                                   "g.ranked = 1 AND g.id <> " + std::to_string(id) +
+                                       " AND (g.player1_id = {A} OR g.player2_id = {A})",
+                                   account)};
+        };
+        const std::optional<RatedSide> a = side(result.ratedPlayers->first);
+        const std::optional<RatedSide> b = side(result.ratedPlayers->second);
+        if (!a || !b) {  // an account was deleted meanwhile: nothing to rate
+            transaction.commit();
+            return std::nullopt;
+        }
+        const auto [first, second] = rate(*a, *b);
+        for (const RatingResult* r : {&first, &second}) {
+            const long long account = r->accountId;
+            sql << "UPDATE accounts SET rating = :r, peak_rating = CASE WHEN peak_rating < :p "
+                   "THEN :q ELSE peak_rating END WHERE id = :i",
+                soci::use(r->newRating), soci::use(r->newRating), soci::use(r->newRating),
+                soci::use(account);
+            sql << "INSERT INTO rating_history (account_id, game_id, rating, is_start, "
+                   "played_at) VALUES (:a, :g, :r, 0, :t)",
+                soci::use(account), soci::use(id), soci::use(r->newRating), soci::use(ended);
+        }
+        transaction.commit();
+        return RatedResult{first, second};
     });
 }
 
@@ -217,21 +287,24 @@ void SqlStore::recordActions(const std::vector<StoredAction>& actions) {
         std::string type, from, to, which, player, lastWinner, matchKey;
         soci::statement insert =
             (sql.prepare << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, "
-                            "which, player, elapsed_ms) VALUES (:g, :p, :t, :f, :o, :w, :s, :e)",
+                            "which, player, elapsed_ms) VALUES (:g, :p, :t, :f, :o, :w, :s, :e) "
+                            "ON CONFLICT (game_id, ply) DO NOTHING",
              soci::use(id), soci::use(ply), soci::use(type), soci::use(from), soci::use(to),
              soci::use(which), soci::use(player), soci::use(elapsed));
+        int plyCount = 0;
         soci::statement progress =
-            (sql.prepare << "UPDATE games SET move_count = move_count + 1, "
+            (sql.prepare << "UPDATE games SET move_count = :n, "
                             "p1_remaining_ms = :a, p2_remaining_ms = :b, match_wins_p1 = :c, "
                             "match_wins_p2 = :d, match_draws = :e, p1_elo_delta = :f, "
                             "p2_elo_delta = :h, last_winner = :i, match_key = :j WHERE id = :g",
-             soci::use(r1), soci::use(r2), soci::use(wins1), soci::use(wins2), soci::use(draws),
-             soci::use(delta1), soci::use(delta2), soci::use(lastWinner), soci::use(matchKey),
-             soci::use(id));
+             soci::use(plyCount), soci::use(r1), soci::use(r2), soci::use(wins1), soci::use(wins2),
+             soci::use(draws), soci::use(delta1), soci::use(delta2), soci::use(lastWinner),
+             soci::use(matchKey), soci::use(id));
         for (const StoredAction& a : actions) {
             id = a.gameId;
             elapsed = a.move.elapsedMs;
             ply = a.ply;
+            plyCount = a.ply;  // plies count from 1
             type = a.move.type;
             from = a.move.from;
             to = a.move.to;
@@ -280,34 +353,6 @@ std::vector<UnfinishedGame> SqlStore::unfinishedGames() {
     });
     for (UnfinishedGame& g : games) g.moves = moves(g.record.summary.id);
     return games;
-}
-
-int SqlStore::rankedGamesBefore(std::int64_t accountId, std::int64_t gameId) {
-    return withSession([&](soci::session& sql) {
-        return count(sql,
-                     "g.ranked = 1 AND g.id <> " + std::to_string(gameId) +
-                         " AND (g.player1_id = {A} OR g.player2_id = {A})",
-                     accountId);
-    });
-}
-
-void SqlStore::recordRatings(std::int64_t gameId, const RatingResult& a, const RatingResult& b,
-                             std::int64_t playedAt) {
-    withSession([&](soci::session& sql) {
-        const long long game = gameId, at = playedAt;
-        soci::transaction transaction(sql);
-        for (const RatingResult* r : {&a, &b}) {
-            const long long account = r->accountId;
-            sql << "UPDATE accounts SET rating = :r, peak_rating = CASE WHEN peak_rating < :p "
-                   "THEN :q ELSE peak_rating END WHERE id = :i",
-                soci::use(r->newRating), soci::use(r->newRating), soci::use(r->newRating),
-                soci::use(account);
-            sql << "INSERT INTO rating_history (account_id, game_id, rating, is_start, "
-                   "played_at) VALUES (:a, :g, :r, 0, :t)",
-                soci::use(account), soci::use(game), soci::use(r->newRating), soci::use(at);
-        }
-        transaction.commit();
-    });
 }
 
 std::vector<GameSummary> SqlStore::recentGames(int limit) {

@@ -21,6 +21,7 @@ class SqlStore final : public Store {
     ~SqlStore() override;
 
     int schemaVersion() override;
+    void ping() override;
 
     CreateResult createAccount(const NewAccount& account, std::int64_t& id) override;
     std::optional<Account> accountById(std::int64_t id) override;
@@ -64,38 +65,43 @@ class SqlStore final : public Store {
     std::vector<LeaderRow> leaderboard(int limit) override;
 
     std::int64_t createGame(const GameRecord& game) override;
-    void appendMove(std::int64_t gameId, int ply, const MoveRow& move) override;
-    void finishGame(std::int64_t gameId, const std::string& winner, const std::string& endReason,
-                    const std::string& zaan, std::int64_t endedAt) override;
+    std::int64_t recordLocalGame(const GameRecord& game, const std::vector<MoveRow>& moves,
+                                 const std::string& winner, const std::string& zaan,
+                                 std::int64_t endedAt) override;
+    std::optional<RatedResult> finishGame(const GameResult& result, const RateGame& rate) override;
     void saveGameProgress(std::int64_t gameId, const GameProgress& progress) override;
     void setGameZaan(std::int64_t gameId, const std::string& zaan) override;
     void recordActions(const std::vector<StoredAction>& actions) override;
     std::vector<UnfinishedGame> unfinishedGames() override;
-    int rankedGamesBefore(std::int64_t accountId, std::int64_t gameId) override;
-    void recordRatings(std::int64_t gameId, const RatingResult& a, const RatingResult& b,
-                       std::int64_t playedAt) override;
     std::vector<GameSummary> recentGames(int limit) override;
     std::optional<GameRecord> game(std::int64_t gameId) override;
     std::vector<MoveRow> moves(std::int64_t gameId) override;
 
-    // Runs `work` with a pooled connection; driver errors become StoreError.
+    // Runs `work` with a pooled connection; driver errors become StoreError,
+    // or StoreUnavailable when the database is out of reach or cannot write.
+    // A connection found lost is opened again for the next borrower.
     template <class Work>
     auto withSession(Work&& work) {
+        soci::session sql(pool_);
         try {
-            soci::session sql(pool_);
+            reopenIfLost(sql);
             return work(sql);
         } catch (const soci::soci_error& e) {
-            throw StoreError(withoutValues(e.what()));
+            fail(sql, e);
         }
     }
 
     bool postgres() const { return postgres_; }
 
   private:
+    void reopenIfLost(soci::session& sql);
+    [[noreturn]] void fail(soci::session& sql, const soci::soci_error& e);
     std::optional<Account> accountWhere(const char* condition, const std::string& key);
 
     void checkpointEverySecond(const std::string& connect);
+    void prepare(soci::session& sql);
 
+    DbTarget target_;
     soci::connection_pool pool_;
     bool postgres_;
     // SQLite's write-ahead log is folded back into the database here, on a

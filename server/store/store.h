@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -17,10 +18,17 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The database cannot be reached or cannot write just now (connection lost,
+// locked, disk full, read-only): the same call may work a moment later.
+struct StoreUnavailable : StoreError {
+    using StoreError::StoreError;
+};
+
 struct DbTarget {
     bool postgres = false;
     std::string connect;  // the driver's connect string
     std::string display;  // for the log: no password
+    std::string file;     // SQLite's database file
 };
 
 // `url` empty: SQLite in the data folder. Otherwise sqlite:PATH or
@@ -137,6 +145,31 @@ struct RatingResult {
     int oldRating = 0, newRating = 0;
 };
 
+// A player of a rated game as the database has them when the result is
+// written.
+struct RatedSide {
+    std::int64_t accountId = 0;
+    int rating = 0;
+    int rankedGamesBefore = 0;
+};
+
+// Answers both players' new ratings.
+using RateGame =
+    std::function<std::pair<RatingResult, RatingResult>(const RatedSide&, const RatedSide&)>;
+
+struct GameResult {
+    std::int64_t gameId = 0;
+    std::string winner;  // player1, player2, draw, or empty (abandoned)
+    std::string endReason;
+    std::int64_t endedAt = 0;
+    // a ranked game's players, rated by `RateGame` in the same transaction
+    std::optional<std::pair<std::int64_t, std::int64_t>> ratedPlayers;
+};
+
+struct RatedResult {
+    RatingResult player1, player2;
+};
+
 class Store {
   public:
     static std::unique_ptr<Store> open(const DbTarget& target, int connections);
@@ -144,6 +177,9 @@ class Store {
 
     // schema version after migrations
     virtual int schemaVersion() = 0;
+    // Asks the database for an answer (reconnecting a lost connection on the
+    // way); throws StoreUnavailable when it gives none.
+    virtual void ping() = 0;
 
     // accounts
     virtual CreateResult createAccount(const NewAccount& account, std::int64_t& id) = 0;
@@ -205,23 +241,26 @@ class Store {
 
     // games: created when they start, each move written as it is accepted
     virtual std::int64_t createGame(const GameRecord& game) = 0;
-    virtual void appendMove(std::int64_t gameId, int ply, const MoveRow& move) = 0;
-    virtual void finishGame(std::int64_t gameId, const std::string& winner,
-                            const std::string& endReason, const std::string& zaan,
-                            std::int64_t endedAt) = 0;
+    // A hot-seat game reported when it is over: the game, its moves and its
+    // result in one transaction.
+    virtual std::int64_t recordLocalGame(const GameRecord& game, const std::vector<MoveRow>& moves,
+                                         const std::string& winner, const std::string& zaan,
+                                         std::int64_t endedAt) = 0;
+    // Writes the result of a game not yet finished and, for a ranked one, both
+    // players' new ratings and a history point each, all in one transaction.
+    // Answers the ratings written; nothing for an unrated game, one already
+    // finished (a retried write that had landed) or a player gone meanwhile.
+    virtual std::optional<RatedResult> finishGame(const GameResult& result,
+                                                  const RateGame& rate) = 0;
     virtual void saveGameProgress(std::int64_t gameId, const GameProgress& progress) = 0;
     // The game string a player's client assembled; kept only while none is.
     virtual void setGameZaan(std::int64_t gameId, const std::string& zaan) = 0;
-    // Appends each action with its progress, all in one transaction.
+    // Appends each action with its progress, all in one transaction. An
+    // action already stored at its ply is left as it is, so a write retried
+    // after a lost answer adds nothing twice.
     virtual void recordActions(const std::vector<StoredAction>& actions) = 0;
     // Online games that started and never ended, oldest first.
     virtual std::vector<UnfinishedGame> unfinishedGames() = 0;
-    // Ranked games the account finished before this one.
-    virtual int rankedGamesBefore(std::int64_t accountId, std::int64_t gameId) = 0;
-    // Sets both players' ratings (and peaks) and adds a history point each,
-    // in one transaction.
-    virtual void recordRatings(std::int64_t gameId, const RatingResult& a, const RatingResult& b,
-                               std::int64_t playedAt) = 0;
     // Finished ranked games with a result, newest first (the replay browser).
     virtual std::vector<GameSummary> recentGames(int limit) = 0;
     virtual std::optional<GameRecord> game(std::int64_t gameId) = 0;

@@ -140,30 +140,35 @@ class FakeLedger final : public GameLedger {
     void saveProgress(std::int64_t gameId, const GameProgress& progress) override {
         games.at(gameId).progress = progress;
     }
-    void finishGame(std::int64_t gameId, const std::string& winner, const std::string& endReason,
-                    std::int64_t) override {
-        auto& g = games.at(gameId);
-        g.winner = winner;
-        g.reason = endReason;
-        g.finished = true;
-    }
     void keepZaan(std::int64_t gameId, const std::string& zaan) override {
         games.at(gameId).zaan = zaan;
     }
-    void rateGame(const RatingRequest& request, std::int64_t,
-                  std::function<void(const RatingAnswer&)> done) override {
+    void endGame(const GameEnd& end, std::function<void(const RatingAnswer&)> done) override {
+        auto& g = games.at(end.gameId);
+        g.winner = end.winner;
+        g.reason = end.reason;
+        g.finished = true;
         RatingAnswer a;
-        const int r1 = ratings[request.player1Id], r2 = ratings[request.player2Id];
-        a.player1 = {request.player1Id, r1,
-                     ratedAfter(r1, r2, request.player1Score, rankedGames[request.player1Id]++)};
-        a.player2 = {
-            request.player2Id, r2,
-            ratedAfter(r2, r1, 1 - request.player1Score, rankedGames[request.player2Id]++)};
-        ratings[request.player1Id] = a.player1.newRating;
-        ratings[request.player2Id] = a.player2.newRating;
-        a.ok = true;
-        done(a);
+        if (end.ranked) {
+            const int r1 = ratings[end.player1Id], r2 = ratings[end.player2Id];
+            a.player1 = {end.player1Id, r1,
+                         ratedAfter(r1, r2, end.player1Score, rankedGames[end.player1Id]++)};
+            a.player2 = {end.player2Id, r2,
+                         ratedAfter(r2, r1, 1 - end.player1Score, rankedGames[end.player2Id]++)};
+            ratings[end.player1Id] = a.player1.newRating;
+            ratings[end.player2Id] = a.player2.newRating;
+            a.ok = true;
+        }
+        if (!done) return;
+        if (holdWrites)
+            heldWrites.push_back([done, a] { done(a); });
+        else
+            done(a);
     }
+    void onStall(std::function<void(std::int64_t, bool)> listener) override {
+        stallListener = std::move(listener);
+    }
+    std::function<void(std::int64_t, bool)> stallListener;
     void loadUnfinished(std::function<void(std::vector<RestoredGame>)> done) override {
         done(unfinished);
     }

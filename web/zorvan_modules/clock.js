@@ -23,6 +23,8 @@
     lastSide: null, timedOut: null, ticker: null,
   };
   const speed = { side: null, endsAt: 0, ticker: null, evaluator: null, shownSec: null };
+  // the server paused the game until it can save it: nothing counts
+  let heldByServer = false;
   let panelShown = false;
 
   const now = () => Date.now();
@@ -65,7 +67,7 @@
 
   function startTicker() {
     stopTicker();
-    if (!(classic.budgetMs > 0)) return; // a zero budget would expire at once
+    if (!(classic.budgetMs > 0) || heldByServer) return; // a zero budget would expire at once
     classic.ticker = setInterval(classicTick, CLASSIC_TICK_MS);
   }
 
@@ -207,7 +209,7 @@
   // Called on every turn change, every 200 ms in Speed and at every refresh.
   function evaluateSpeedTimer() {
     const s = state();
-    if (!s || s.gameMode !== 'speed' || s.gameOver || s.gameStartAnimPlaying) {
+    if (!s || s.gameMode !== 'speed' || s.gameOver || s.gameStartAnimPlaying || heldByServer) {
       if (speed.ticker || speed.side) stopSpeedTurnTimer();
       return;
     }
@@ -329,8 +331,23 @@
     render();
   }
 
+  // While the server cannot save the game it stops the clocks, and so do
+  // we; when it goes on, a Speed turn starts afresh as it does there.
+  function holdForServer(on) {
+    heldByServer = !!on;
+    if (heldByServer) {
+      pauseCount();
+      stopSpeedTurnTimer();
+      return;
+    }
+    const s = state();
+    if (s && !s.gameOver && s.gameMode === 'clock') startTicker();
+    evaluateSpeedTimer();
+  }
+
   // Leaving the game room: nothing counts and the panel goes.
   function reset() {
+    heldByServer = false;
     stopTicker();
     if (speed.evaluator) clearInterval(speed.evaluator);
     speed.evaluator = null;
@@ -359,7 +376,7 @@
     CLASSIC_TICK_MS, SPEED_TICK_MS, DEFAULT_SPEED_TURN_MS, MATERIAL,
     startTurnClocks, stopTurnClocks: stopTicker, restartTicker: startTicker, freezeClockForMove,
     stopSpeedTurnTimer, evaluateSpeedTimer, handleSpeedTimeout, showClockDisplay, setServerClock,
-    setOnlineBudget, pauseCount, reset, materialScores, formatClassic, clockFaces, clockLabels,
+    setOnlineBudget, pauseCount, holdForServer, reset, materialScores, formatClassic, clockFaces, clockLabels,
     speedTurnMs, render,
     remainingMs: (side) => liveTime(side),
     timedOut: () => classic.timedOut,

@@ -23,6 +23,9 @@
     opponentReconnected: 'Opponent reconnected',
     opponentLeft: 'Opponent left the game',
     opponentLeftStatus: 'Opponent left',
+    paused: 'The server cannot save this game just now. It is paused and goes on by itself as soon as it can.',
+    pausedStatus: 'Game paused: waiting for the server',
+    goesOn: 'The server saved the game: it goes on.',
     drawLogged: 'Game ended with a draw',
     disconnected: (name, sec) => name + ' disconnected \u2014 ' + sec + 's to reconnect',
     rating: (oldR, newR, delta) => 'Rating: ' + oldR + ' \u2192 ' + newR + ' (' + (delta >= 0 ? '+' : '') + delta + ')',
@@ -436,6 +439,18 @@
   Net.onMessage('opponent_disconnected', onOpponentDisconnected);
   Net.onMessage('opponent_reconnected', onOpponentReconnected);
   Net.onMessage('opponent_left', onOpponentLeft);
+  Net.onMessage('game_paused', (m) => {
+    if (!online()) return;
+    gameLine(typeof m.text === 'string' && m.text ? m.text : TEXTS.paused);
+    Net.setStatus(TEXTS.pausedStatus);
+    call('ZorvanClock', 'holdForServer', true);
+  });
+  Net.onMessage('game_resumed', () => {
+    if (!online()) return;
+    gameLine(TEXTS.goesOn);
+    Net.setStatus('');
+    call('ZorvanClock', 'holdForServer', false);
+  });
   Net.onMessage('rating_change', (m) => {
     const user = Net.getCurrentUser();
     if (!user || !num(m.newRating)) return;

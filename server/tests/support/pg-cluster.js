@@ -65,6 +65,17 @@ class PgCluster {
     return new PgCluster({ dir: null, port: Number(new URL(url).port) });
   }
 
+  // Stops the cluster for a while, as a database restart does; resume()
+  // starts it again on the same folder and port.
+  halt() {
+    run(`${PG_BIN}/pg_ctl`, ['-D', `${this.dir}/data`, '-m', 'fast', '-w', 'stop'], { asPostgres: true, cwd: this.dir });
+  }
+
+  resume() {
+    run(`${PG_BIN}/pg_ctl`, ['-D', `${this.dir}/data`, '-l', `${this.dir}/server.log`, '-w', '-o', this.options, 'start'],
+      { asPostgres: true, cwd: this.dir });
+  }
+
   stop() {
     if (this.stopped || !this.dir) return;
     this.stopped = true;
@@ -96,10 +107,9 @@ async function startCluster() {
   try {
     run(`${PG_BIN}/initdb`, ['-D', `${dir}/data`, '-U', 'postgres', '-A', 'trust', '-E', 'UTF8',
       '--locale=C.UTF-8', '--no-sync'], { asPostgres: true, cwd: dir });
-    const options = `-k ${dir} -p ${cluster.port} -c listen_addresses=127.0.0.1 -c fsync=off ` +
+    cluster.options = `-k ${dir} -p ${cluster.port} -c listen_addresses=127.0.0.1 -c fsync=off ` +
       '-c max_connections=300';
-    run(`${PG_BIN}/pg_ctl`, ['-D', `${dir}/data`, '-l', `${dir}/server.log`, '-w', '-o', options, 'start'],
-      { asPostgres: true, cwd: dir });
+    cluster.resume();
     cluster.psql('SELECT 1');
   } catch (err) {
     let log = '';

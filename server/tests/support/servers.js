@@ -15,7 +15,9 @@ if (!['sqlite', 'postgres'].includes(DB_KIND)) {
 
 // Limits high enough that tests not about throttling never meet a 429.
 const RELAXED_LIMITS = ['login-ip', 'login-account', 'register-ip', 'resend-ip', 'resend-account',
-  'forgot-ip', 'forgot-account'].flatMap((name) => ['--limit', `${name}=100000/60`]);
+  'forgot-ip', 'forgot-account', 'login-block', 'report-ip', 'report-account'].flatMap((name) => ['--limit', `${name}=100000/60`]);
+
+const RELAXED_HASHING = ['--hash-queue', '1000', '--hashes-per-address', '1000'];
 
 // Avatar ids the tests choose from, installed as the operator's preset copy.
 const AVATAR_PRESET = {
@@ -50,14 +52,15 @@ async function databaseArgs() {
 }
 
 // Starts a server with a fresh data folder and database. `limits: 'default'`
-// keeps the server's own rate limits; otherwise they are relaxed. Password
+// keeps the server's own rate limits and hashing queue; otherwise they are
+// relaxed (every test client comes from 127.0.0.1). Password
 // hashes are made at the minimum cost unless `passwordCost` names another:
 // the suite signs up hundreds of players.
 async function startTestServer({ args = [], limits = 'relaxed', passwordCost = 'minimum', env } = {}) {
   const dataDir = makeDataDir();
   fs.mkdirSync(path.join(dataDir, 'presets'), { recursive: true });
   fs.writeFileSync(path.join(dataDir, 'presets', 'avatar-config.json'), JSON.stringify(AVATAR_PRESET, null, 2));
-  const serverArgs = [...await databaseArgs(), ...(limits === 'default' ? [] : RELAXED_LIMITS),
+  const serverArgs = [...await databaseArgs(), ...(limits === 'default' ? [] : [...RELAXED_LIMITS, ...RELAXED_HASHING]),
     '--password-cost', passwordCost, ...args];
   const server = new ServerProcess({ dataDir, args: serverArgs, env });
   await server.start();
