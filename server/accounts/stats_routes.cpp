@@ -163,10 +163,11 @@ HttpResponse reportLocalGame(RouteCall& call) {
     if (!session) return errorResponse(401, "Please log in.");
     std::optional<Json> body = call.body();
     if (!body) return errorResponse(400, "Send a JSON object.");
-    // each report is a write: a script must not turn them into a flood
+    // each report is a write: a script must not turn them into a flood; a
+    // report one account may not send does not use up its address's share
     for (const auto& [limit, key] :
-         {std::pair<const char*, std::string>{"report-ip", call.clientAddress()},
-          {"report-account", session->account.name}}) {
+         {std::pair<const char*, std::string>{"report-account", session->account.name},
+          {"report-ip", call.clientAddress()}}) {
         if (std::optional<int> wait = call.services.limiter.hit(limit, key, call.now())) {
             logLine("limit", std::string(limit) + " reached");
             return tooManyResponse(*wait);

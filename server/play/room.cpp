@@ -176,7 +176,14 @@ void Room::sendEveryone(const Json& message) {
 }
 
 void Room::refuse(int seat, const std::string& text) {
-    send(seat, Json{{"type", "error"}, {"text", text}});
+    const Json refusal{{"type", "error"}, {"text", text}};
+    // a paused game's messages wait for a write that may take long: the
+    // refusal cannot, and tells nothing the others have not heard
+    if (paused_) {
+        if (!seats_[seat].gone) d_.links.sendTo(seats_[seat].player.accountId, refusal);
+        return;
+    }
+    send(seat, refusal);
 }
 
 int Room::turn() const {

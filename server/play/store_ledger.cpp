@@ -38,6 +38,7 @@ void StoreLedger::flush() {
             std::vector<Job*> run;
             auto failedAt = [&](Job& job, const std::exception& e) {
                 job.failed = job.gameId != 0;
+                job.error = e.what();
                 if (job.failed) failedGames.insert(job.gameId);
                 // a stalled game is logged once, when the listener hears of it
                 if (!job.failed) logLine("play", std::string("store error: ") + e.what());
@@ -91,9 +92,11 @@ void StoreLedger::flush() {
 
 void StoreLedger::finished(std::deque<Job>& batch) {
     std::set<std::int64_t> nowStalled;
+    std::map<std::int64_t, std::string> why;
     for (Job& job : batch) {
         if (job.failed) {
             const std::int64_t game = job.gameId;
+            if (!job.error.empty()) why.emplace(game, std::move(job.error));
             job.failed = false;
             stalled_[game].push_back(std::move(job));
             nowStalled.insert(game);
@@ -115,7 +118,8 @@ void StoreLedger::finished(std::deque<Job>& batch) {
     for (std::int64_t game : nowStalled) {
         if (stalledShown_.insert(game).second) {
             logLine("play", "game " + std::to_string(game) +
-                                ": the database did not take its writes; the game waits");
+                                ": the database did not take its writes; the game waits (" +
+                                why[game] + ")");
             if (stallListener_) stallListener_(game, true);
         }
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "lobby/socket_peer.h"
 #include "play/game_ledger.h"
@@ -47,6 +48,7 @@ class StoreLedger final : public GameLedger {
         // are logged and their `then` runs all the same
         std::int64_t gameId = 0;
         bool failed = false;
+        std::string error;  // why it failed, for the log
     };
     void push(Job job);
     void push(std::function<void()> work, std::function<void()> then, std::int64_t gameId = 0) {
