@@ -11,7 +11,7 @@ export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all deps build native wasm sfx theme test test-quick test-cpp test-node test-server \
         test-server-sqlite test-server-postgres test-browser lint format \
-        play server serve bench bench-frames bench-fx bench-idle bench-server bench-games bench-think bench-analysis ladder fuzz clean
+        play server serve bench bench-frames bench-fx bench-idle bench-server bench-games bench-faults bench-think bench-analysis ladder fuzz clean
 
 all: build
 
@@ -106,6 +106,13 @@ bench-server: native
 # the relayed-move latency and the server's CPU and memory (about a minute)
 bench-games: native
 	ZORVAN_SERVER_BIN=$(abspath $(BUILD))/bin/zorvan-server node server/bench/games.js
+
+# the game rooms while things go wrong: 200 live games on PostgreSQL beside a
+# login storm, a report flood and a database restart, with the relay latency
+# of each stretch (about a minute)
+bench-faults: native
+	ulimit -n 65536 2>/dev/null || ulimit -n $$(ulimit -Hn); \
+	  ZORVAN_SERVER_BIN=$(abspath $(BUILD))/bin/zorvan-server node server/bench/faults.js
 
 # compute_move against its think budget, natively and in WebAssembly: the
 # worst time seen per budget over many calls (minutes at the big budgets).

@@ -73,14 +73,34 @@ std::optional<ChatLine> LobbyChat::accept(std::int64_t accountId, const std::str
     return line;
 }
 
-void LobbyChat::remember(std::int64_t accountId, const ChatLine& line) {
-    StoredChatLine stored{line.from, line.text, line.ts};
-    history_.push_back(stored);
-    while (history_.size() > kChatHistoryLines) history_.pop_front();
-    const std::int64_t postedAt = now_();
+void LobbyChat::remember(std::int64_t accountId, const ChatLine& line,
+                         std::function<void(bool)> stored) {
+    writes_.push_back({accountId, {line.from, line.text, line.ts}, now_(), std::move(stored)});
+    if (!writing_) writeNext();
+}
+
+void LobbyChat::writeNext() {
+    if (writes_.empty()) {
+        writing_ = false;
+        return;
+    }
+    writing_ = true;
+    auto write = std::make_shared<Write>(std::move(writes_.front()));
+    writes_.pop_front();
+    auto ok = std::make_shared<bool>(false);
     thread_.blocking(
-        [this, accountId, stored, postedAt] { store_.addChatLine(accountId, stored, postedAt); },
-        [] {});
+        [this, write, ok] {
+            store_.addChatLine(write->accountId, write->line, write->postedAt);
+            *ok = true;
+        },
+        [this, write, ok] {
+            if (*ok) {
+                history_.push_back(write->line);
+                while (history_.size() > kChatHistoryLines) history_.pop_front();
+            }
+            if (write->stored) write->stored(*ok);
+            writeNext();
+        });
 }
 
 void LobbyChat::clear() {

@@ -48,8 +48,11 @@ class LobbyChat {
     // is only ignored).
     std::optional<ChatLine> accept(std::int64_t accountId, const std::string& author,
                                    const Json& message, std::string& refusal);
-    // A lobby line everyone heard: kept for the history.
-    void remember(std::int64_t accountId, const ChatLine& line);
+    // Writes a lobby line, then `stored(true)` on the lobby thread once it is
+    // kept (in the history too), or `stored(false)` when the database did not
+    // take it. Lines are written one at a time, in the order they came.
+    void remember(std::int64_t accountId, const ChatLine& line,
+                  std::function<void(bool stored)> stored);
     // Forgets the lobby history, here and in the database.
     void clear();
 
@@ -62,7 +65,14 @@ class LobbyChat {
                      std::int64_t ts);
 
   private:
+    struct Write {
+        std::int64_t accountId = 0;
+        StoredChatLine line;
+        std::int64_t postedAt = 0;
+        std::function<void(bool)> stored;
+    };
     const WordFilter& filter();
+    void writeNext();
 
     Store& store_;
     LobbyThread& thread_;
@@ -74,6 +84,8 @@ class LobbyChat {
     ChatRate rate_;
     std::deque<StoredChatLine> history_;
     std::int64_t clearedAt_ = 0;
+    std::deque<Write> writes_;
+    bool writing_ = false;
 };
 
 }  // namespace zorvan::server

@@ -48,8 +48,19 @@ void Hub::chat(Member& m, const Json& message) {
     if (line->typed == "/kick" || line->typed.starts_with("/kick ")) {
         return staffKick(m, trimmed(line->typed.substr(5)));
     }
-    chat_->remember(m.accountId, *line);
-    sendToJoined(LobbyChat::line("chat", line->from, line->text, line->ts));
+    // heard by everyone only once it is kept
+    const std::uint64_t peerId = m.peer->id();
+    chat_->remember(
+        m.accountId, *line,
+        [this, peerId,
+         said = LobbyChat::line("chat", line->from, line->text, line->ts)](bool stored) {
+            if (stored) return sendToJoined(said);
+            if (Member* sender = member(peerId)) {
+                sendError(*sender,
+                          "Your message could not be saved. Try again in a "
+                          "moment.");
+            }
+        });
 }
 
 void Hub::gameChat(Member& m, const Json& message) {

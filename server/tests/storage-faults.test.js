@@ -150,6 +150,21 @@ describe(`a game whose writes fail (${DB_KIND})`, () => {
     assert.deepEqual(query(server, `SELECT winner, end_reason FROM games WHERE id = ${gameId}`), [[winner, 'surrender']]);
   });
 
+  test('a lobby chat line the database does not take is heard by no one, and the sender is told', async () => {
+    const [a, b] = [await signUp(server, 'ca'), await signUp(server, 'cb')];
+    const [sa, sb] = [await joinLobby(server, a.token), await joinLobby(server, b.token)];
+    breakWrites(server, 'chat_messages');
+    sa.send({ type: 'chat', text: 'lost words' });
+    assert.match((await sa.next('error')).text, /could not be saved/);
+    await nothing(sb, 'chat', 500);
+    healWrites(server, 'chat_messages');
+    sa.send({ type: 'chat', text: 'kept words' });
+    assert.equal((await sb.next('chat', { where: (m) => m.from === a.account.name })).text, 'kept words');
+    const kept = query(server, 'SELECT text FROM chat_messages ORDER BY id').map((r) => r[0]);
+    assert.ok(kept.includes('kept words') && !kept.includes('lost words'), kept.join(' | '));
+    await Promise.all([sa.close(), sb.close()]);
+  });
+
   test('a ranked result lands together with both rating changes, or not at all', async () => {
     const game = await rankedGame(server);
     const gameId = game.starts.player1.gameId;
