@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <mutex>
 
 #include "accounts/account_rules.h"
 #include "log.h"
@@ -207,6 +208,15 @@ HttpResponse reportLocalGame(RouteCall& call) {
     game.summary.gameMode = mode;
     game.starter = starter;
     game.startedAt = call.now();
+    // one report is written at a time: a flood of them costs the database
+    // one connection's work, and the games' writes keep the rest
+    static std::mutex writing;
+    std::unique_lock<std::mutex> turn(writing, std::try_to_lock);
+    if (!turn.owns_lock()) {
+        HttpResponse busy = errorResponse(503, "The server is busy. Try again in a moment.");
+        busy.headers.emplace_back("Retry-After", "2");
+        return busy;
+    }
     call.services.store.recordLocalGame(game, rows, winner, zaan, call.now());
     HttpResponse response;
     response.status = 204;

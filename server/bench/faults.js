@@ -19,6 +19,7 @@
 const http = require('node:http');
 const { ServerProcess } = require('../tests/support/server-process.js');
 const { startCluster } = require('../tests/support/pg-cluster.js');
+const { RELAXED_LIMITS } = require('../tests/support/servers.js');
 const { BenchGame, connect, percentile, post } = require('./live-games.js');
 
 const STORM_ADDRESSES = 20;
@@ -93,7 +94,9 @@ const faults = {
       // one address per /24, so the block limit is not what stops them
       const address = `127.0.${k + 1}.2`;
       for (let i = 0; i < STORM_LOGINS_PER_ADDRESS && Date.now() < until; i += 1) {
-        statuses.push(await postFrom(server.port, address, '/api/login', { identifier: target, password: 'not-the-password' }));
+        // a name of its own each time, so the per-account limit stops none
+        const identifier = i === 0 ? target : `nobody${k}x${i}`;
+        statuses.push(await postFrom(server.port, address, '/api/login', { identifier, password: 'not-the-password' }));
       }
     }));
     await sleep(Math.max(0, until - Date.now()));
@@ -128,8 +131,10 @@ async function main() {
   const o = options();
   const cluster = await startCluster();
   const db = cluster.url(cluster.createDatabase('zbench'));
-  const common = ['--db', db, '--limit', 'register-ip=100000/60', '--hashes-per-address', '2'];
-  let server = new ServerProcess({ args: [...common, '--password-cost', 'minimum'] });
+  const common = ['--db', db, '--limit', 'register-ip=100000/60'];
+  // sign-ups all come from 127.0.0.1: the limits wait for the measuring
+  let server = new ServerProcess({ args: [...common, ...RELAXED_LIMITS, '--password-cost', 'minimum',
+    '--hash-queue', '1000', '--hashes-per-address', '1000'] });
   try {
     await server.start();
     const players = await signUpMany(server.origin, o.games * 2, 'fb');

@@ -1,4 +1,6 @@
 // Games with their moves, ratings history and the figures built from them.
+#include <nlohmann/json.hpp>
+
 #include "store/sql_store.h"
 
 namespace zorvan::server {
@@ -171,23 +173,31 @@ std::int64_t SqlStore::recordLocalGame(const GameRecord& game, const std::vector
         soci::transaction transaction(sql);
         long long id = 0;
         insertGame(sql, game, id);
-        long long elapsed = 0;
-        int ply = 0;
-        std::string type, from, to, which, player;
-        soci::statement insert =
-            (sql.prepare << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, "
-                            "which, player, elapsed_ms) VALUES (:g, :p, :t, :f, :o, :w, :s, :e)",
-             soci::use(id), soci::use(ply), soci::use(type), soci::use(from), soci::use(to),
-             soci::use(which), soci::use(player), soci::use(elapsed));
+        // the moves go as one JSON parameter: one statement, not thousands
+        nlohmann::json rows = nlohmann::json::array();
         for (const MoveRow& move : moves) {
-            type = move.type;
-            from = move.from;
-            to = move.to;
-            which = move.which;
-            player = move.player;
-            elapsed = move.elapsedMs;
-            insert.execute(true);
-            ++ply;
+            rows.push_back({{"type", move.type},
+                            {"from", move.from},
+                            {"to", move.to},
+                            {"which", move.which},
+                            {"player", move.player},
+                            {"elapsed", move.elapsedMs}});
+        }
+        const std::string text = rows.dump();
+        if (postgres_) {
+            sql << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, which, "
+                   "player, elapsed_ms) SELECT :g, CAST(e.n - 1 AS INTEGER), e.v->>'type', "
+                   "e.v->>'from', e.v->>'to', e.v->>'which', e.v->>'player', "
+                   "CAST(e.v->>'elapsed' AS BIGINT) FROM jsonb_array_elements(CAST(:m AS jsonb)) "
+                   "WITH ORDINALITY AS e(v, n)",
+                soci::use(id), soci::use(text);
+        } else {
+            sql << "INSERT INTO game_moves (game_id, ply, type, from_node, to_node, which, "
+                   "player, elapsed_ms) SELECT :g, key, json_extract(value, '$.type'), "
+                   "json_extract(value, '$.from'), json_extract(value, '$.to'), "
+                   "json_extract(value, '$.which'), json_extract(value, '$.player'), "
+                   "json_extract(value, '$.elapsed') FROM json_each(:m)",
+                soci::use(id), soci::use(text);
         }
         const long long ended = endedAt;
         const int moveCount = static_cast<int>(moves.size());

@@ -267,7 +267,8 @@ describe(`limits on what one client can make the server do (${DB_KIND})`, () => 
       }
     }
     // the live game goes on beside the flood
-    const flooding = Promise.all([flood(first, 20), flood(first, 15)]).then(() => flood(second, 15));
+    // one lane at a time: reports sent side by side may be told the server is busy
+    const flooding = flood(first, 35).then(() => flood(second, 15));
     for (let i = 0; i < 4; i += 1) await playOne(game);
     await flooding;
     const accepted = (name) => statuses[name].filter((s) => s === 204).length;
