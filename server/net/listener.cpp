@@ -7,6 +7,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <thread>
 
 #include "accounts/account_rules.h"
@@ -76,7 +77,28 @@ struct Context {
     Hub& hub;
     const OriginRules& origins;
     bool trustProxy;
+    int maxSocketsPerAddress;
     std::uint64_t nextPeerId = 1;
+    // open lobby sockets by client address; only the io thread touches it
+    std::map<std::string, std::size_t> socketsByAddress{};
+};
+
+// Counts one open lobby socket of an address for as long as it lives.
+class SocketCount {
+  public:
+    SocketCount(Context& ctx, std::string address) : ctx_(ctx), address_(std::move(address)) {
+        ++ctx_.socketsByAddress[address_];
+    }
+    ~SocketCount() {
+        auto it = ctx_.socketsByAddress.find(address_);
+        if (it != ctx_.socketsByAddress.end() && --it->second == 0) ctx_.socketsByAddress.erase(it);
+    }
+    SocketCount(const SocketCount&) = delete;
+    SocketCount& operator=(const SocketCount&) = delete;
+
+  private:
+    Context& ctx_;
+    std::string address_;
 };
 
 std::string clientAddress(const Context& ctx, const tcp::socket& socket,
@@ -276,6 +298,11 @@ std::string socketToken(const http::request<http::string_body>& req) {
     return {};
 }
 
+std::size_t openSocketsOf(const Context& ctx, const std::string& address) {
+    auto it = ctx.socketsByAddress.find(address);
+    return it == ctx.socketsByAddress.end() ? 0 : it->second;
+}
+
 asio::awaitable<void> serveConnection(tcp::socket socket, Context& ctx) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
@@ -300,19 +327,26 @@ asio::awaitable<void> serveConnection(tcp::socket socket, Context& ctx) {
             const std::string origin(req[http::field::origin]);
             const std::string host(req[http::field::host]);
             std::optional<HttpResponse> refusal;
+            std::string why;
             if (targetPath(req.target()) != "/ws") {
                 refusal = errorResponse(404, "No such endpoint.");
             } else if (!origin.empty() && !ctx.origins.trusts(origin, host)) {
                 // a foreign page must not open a socket with the player's cookie
                 refusal = errorResponse(403, "Origin not allowed.");
+            } else if (openSocketsOf(ctx, address) >=
+                       static_cast<std::size_t>(ctx.maxSocketsPerAddress)) {
+                // one address must not use up the descriptors everyone else needs
+                refusal = errorResponse(429, "Too many open connections from your address.");
+                why = ": " + std::to_string(ctx.maxSocketsPerAddress) + " sockets already open";
             }
             if (refusal) {
-                logLine("ws", address + " refused " + std::to_string(refusal->status));
+                logLine("ws", address + " refused " + std::to_string(refusal->status) + why);
                 auto res = toResponse(std::move(*refusal), req.version(), false, false);
                 co_await http::async_write(stream, res, tuple_awaitable);
                 break;
             }
             stream.expires_never();
+            SocketCount counted(ctx, address);
             auto link = std::make_shared<WsLink>(std::move(stream), ctx, socketToken(req), address);
             logLine("ws", address + " open");
             co_await link->run(std::move(req));
@@ -418,7 +452,7 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer) {
     std::vector<Route> routes = accountRoutes();
     for (Route& route : statsRoutes()) routes.push_back(std::move(route));
     Router router(services, std::move(routes));
-    Context ctx{io, pool, router, hub, origins, options.trustProxy};
+    Context ctx{io, pool, router, hub, origins, options.trustProxy, options.maxSocketsPerAddress};
 
     asio::co_spawn(io, acceptLoop(acceptor, ctx), asio::detached);
     asio::signal_set signals(io, SIGINT, SIGTERM);

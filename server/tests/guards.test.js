@@ -1,11 +1,12 @@
 'use strict';
 // The server's guards: which origins may call it with credentials, rate
-// limits on guessing and mailing, and secrets kept out of the log.
+// limits on guessing and mailing, secrets kept out of the log, and sockets
+// that hold descriptors without playing.
 const { describe, test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { DB_KIND, startTestServer } = require('./support/servers.js');
-const { HttpClient, Outbox, rawRequest } = require('./support/client.js');
-const { newAccount, register, login, joinLobby } = require('./support/accounts.js');
+const { HttpClient, GameSocket, Outbox, rawRequest } = require('./support/client.js');
+const { newAccount, register, login, signUp, joinLobby } = require('./support/accounts.js');
 
 const servers = [];
 async function serverWith(options) {
@@ -160,5 +161,71 @@ describe(`secrets in the log (${DB_KIND})`, () => {
     }
     assert.doesNotMatch(log, /token=[A-Za-z0-9_-]{8}/i, 'a query string with a token was logged');
     assert.doesNotMatch(log, /bearer\s+\S/i, 'an Authorization header was logged');
+  });
+});
+
+// Waits for the log written since `mark` to show `pattern`: the server's
+// stderr is read a moment after it acts.
+async function logShows(server, mark, pattern, ms = 5000) {
+  const deadline = Date.now() + ms;
+  while (!pattern.test(server.logSince(mark))) {
+    if (Date.now() > deadline) assert.fail(`the log never showed ${pattern}:\n${server.logSince(mark)}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+describe(`idle and crowding sockets (${DB_KIND})`, () => {
+  const sockets = [];
+  after(() => { for (const socket of sockets) socket.terminate(); });
+  async function open(server, options) {
+    const socket = await GameSocket.open(server, options);
+    sockets.push(socket);
+    return socket;
+  }
+
+  test('an address over --max-sockets-per-address is refused at the upgrade with 429, and a closed socket frees its place', async () => {
+    const server = await serverWith({ args: ['--trust-proxy', '--max-sockets-per-address', '2'] });
+    const from = (address) => ({ headers: { 'X-Forwarded-For': `192.0.2.1, ${address}` } });
+    const crowd = '203.0.113.7';
+    const { token } = await signUp(server, 'cap');
+    const joined = await open(server, { ...from(crowd), token });
+    joined.send({ type: 'join' });
+    await joined.next('joined');
+    const idle = await open(server, from(crowd));
+    const mark = server.stderr.length;
+    await assert.rejects(GameSocket.open(server, from(crowd)), /upgrade answered 429/);
+    await logShows(server, mark, new RegExp(`${crowd.replaceAll('.', '\\.')} refused 429`));
+    assert.ok(joined.isOpen && idle.isOpen, 'the refusal closed the sockets already open');
+
+    await open(server, from('198.51.100.9'));   // another address has its own allowance
+    await idle.close();
+    await logShows(server, mark, new RegExp(`${crowd.replaceAll('.', '\\.')} closed`));
+    await open(server, from(crowd));
+    await assert.rejects(GameSocket.open(server, from(crowd)), /upgrade answered 429/);
+  });
+
+  test('a socket that does not join within 10 s is closed with 4003, heartbeats or not; a joined one stays', { timeout: 40000 }, async () => {
+    const server = await serverWith();
+    const { token } = await signUp(server, 'idl');
+    const joined = await joinLobby(server, token);
+    sockets.push(joined);
+    const idle = await open(server);
+    const beating = await open(server);
+    const beat = setInterval(() => beating.send({ type: 'hb' }), 2000);
+    try {
+      const outcomes = await Promise.race([
+        Promise.all([idle.closed, beating.closed]),
+        new Promise((resolve) => setTimeout(() => resolve('still open'), 14000)),
+      ]);
+      assert.notEqual(outcomes, 'still open', 'a socket that never joined was still open after 14 s');
+      for (const { code, reason } of outcomes) {
+        assert.equal(code, 4003);
+        assert.match(reason, /join/);
+      }
+    } finally {
+      clearInterval(beat);
+    }
+    assert.ok(joined.isOpen, 'the joined socket was closed too');
+    assert.match(server.stderr, /closed a socket that did not join/);
   });
 });
