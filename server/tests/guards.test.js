@@ -1,9 +1,11 @@
 'use strict';
 // The server's guards: which origins may call it with credentials, rate
-// limits on guessing and mailing, secrets kept out of the log, and sockets
-// that hold descriptors without playing.
+// limits on guessing and mailing, secrets kept out of the log, requests whose
+// body could hide another request, and sockets that hold descriptors without
+// playing.
 const { describe, test, after } = require('node:test');
 const assert = require('node:assert/strict');
+const net = require('node:net');
 const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { HttpClient, GameSocket, Outbox, rawRequest } = require('./support/client.js');
 const { newAccount, register, login, signUp, joinLobby } = require('./support/accounts.js');
@@ -164,6 +166,29 @@ describe(`secrets in the log (${DB_KIND})`, () => {
   });
 });
 
+// Writes `bytes` on a fresh connection and reads until the server closes it;
+// `closed` is false when the server still held it open after `ms`.
+function exchange(server, bytes, ms = 5000) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(server.port, '127.0.0.1');
+    const chunks = [];
+    const timer = setTimeout(() => { socket.destroy(); finish(false); }, ms);
+    let done = false;
+    function finish(closed) {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      const text = Buffer.concat(chunks).toString('latin1');
+      const statuses = [...text.matchAll(/HTTP\/1\.1 (\d{3}) /g)].map((m) => Number(m[1]));
+      resolve({ text, statuses, closed });
+    }
+    socket.on('connect', () => socket.write(bytes));
+    socket.on('data', (chunk) => chunks.push(chunk));
+    socket.on('error', (err) => (err.code === 'ECONNRESET' ? finish(true) : reject(err)));
+    socket.on('close', () => finish(true));
+  });
+}
+
 // Waits for the log written since `mark` to show `pattern`: the server's
 // stderr is read a moment after it acts.
 async function logShows(server, mark, pattern, ms = 5000) {
@@ -173,6 +198,50 @@ async function logShows(server, mark, pattern, ms = 5000) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
+
+describe(`request framing (${DB_KIND})`, () => {
+  // A body that is a whole request of its own: read as one, it would be
+  // served and logged.
+  const smuggled = (tag) => `GET /smuggled-${tag} HTTP/1.1\r\nHost: x\r\n\r\n`;
+  const lengthOf = (tag) => Buffer.byteLength(smuggled(tag));
+  const cases = [
+    ['Transfer-Encoding: chunked, identity', () => ['Transfer-Encoding: chunked, identity']],
+    ['Transfer-Encoding: gzip', () => ['Transfer-Encoding: gzip']],
+    ['Transfer-Encoding: identity', () => ['Transfer-Encoding: identity']],
+    ['Transfer-Encoding: gzip with a Content-Length', (tag) => ['Transfer-Encoding: gzip', `Content-Length: ${lengthOf(tag)}`]],
+    ['gzip and chunked on two Transfer-Encoding lines', () => ['Transfer-Encoding: gzip', 'Transfer-Encoding: chunked']],
+    ['chunked, then a Content-Length', (tag) => ['Transfer-Encoding: chunked', `Content-Length: ${lengthOf(tag)}`]],
+    ['a Content-Length, then chunked', (tag) => [`Content-Length: ${lengthOf(tag)}`, 'Transfer-Encoding: chunked']],
+    ['a header line without a colon', () => ['Transfer-Encoding chunked']],
+  ];
+
+  test('a body framed any other way than by one Content-Length or by chunked alone gets 400 and the connection is closed', async () => {
+    const server = await serverWith();
+    for (const [i, [what, framing]] of cases.entries()) {
+      const tag = `case${i}`;
+      const mark = server.stderr.length;
+      const head = [`GET /api/me HTTP/1.1`, `Host: 127.0.0.1:${server.port}`, ...framing(tag)];
+      const reply = await exchange(server, `${head.join('\r\n')}\r\n\r\n${smuggled(tag)}`);
+      assert.deepEqual(reply.statuses, [400], `${what}: ${reply.text}`);
+      assert.match(reply.text, /"error":"[^"]+"/, what);
+      assert.ok(reply.closed, `${what}: the server kept the connection open`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      assert.doesNotMatch(server.logSince(mark), /smuggled/, `${what}: the body was served as a request`);
+      assert.ok(server.running, `${what}: the server died`);
+    }
+  });
+
+  test('a chunked body alone is read, and a request after it on the same connection is served', async () => {
+    const server = await serverWith();
+    const json = JSON.stringify({ identifier: 'nobody-here', password: 'not-the-password' });
+    const chunked = `${json.length.toString(16)}\r\n${json}\r\n0\r\n\r\n`;
+    const host = `Host: 127.0.0.1:${server.port}`;
+    const reply = await exchange(server,
+      `POST /api/login HTTP/1.1\r\n${host}\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n${chunked}` +
+      `GET /api/me HTTP/1.1\r\n${host}\r\nConnection: close\r\n\r\n`);
+    assert.deepEqual(reply.statuses, [401, 200], reply.text);
+  });
+});
 
 describe(`idle and crowding sockets (${DB_KIND})`, () => {
   const sockets = [];
