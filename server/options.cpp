@@ -62,11 +62,13 @@ std::string usageText() {
            "                     [--public-origin URL] [--allow-origin ORIGIN]...\n"
            "                     [--smtp URL] [--mail-from ADDRESS]\n"
            "                     [--require-verification on|off] [--trust-proxy]\n"
-           "                     [--limit NAME=COUNT/SECONDS]...\n"
+           "                     [--limit NAME=COUNT/SECONDS]... [--max-sockets-per-address N]\n"
            "                     [--password-cost interactive|moderate|minimum]\n"
            "                     [--hash-queue N] [--hashes-per-address N]\n"
            "       zorvan-server admin grant NAME admin|super|none [--data DIR] [--db URL]\n"
            "  --db sqlite:PATH | postgresql://USER@HOST:PORT/DATABASE (default: SQLite in DIR)\n"
+           "  --max-sockets-per-address N: lobby sockets one client address may hold open\n"
+           "    (default 20)\n"
            "  SMTP credentials come from ZORVAN_SMTP_USER and ZORVAN_SMTP_PASSWORD.\n";
 }
 
@@ -142,6 +144,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
             options.trustProxy = true;
         } else if (arg == "--limit") {
             if (!value(text) || !parseLimit(text, options.limits, parsed.error)) return parsed;
+        } else if (arg == "--max-sockets-per-address") {
+            if (!value(text)) return parsed;
+            if (!parsePositive(text, options.maxSocketsPerAddress)) {
+                parsed.error =
+                    "--max-sockets-per-address wants a positive number, got \"" + text + "\"";
+                return parsed;
+            }
         } else if (arg == "--password-cost") {
             if (!value(text)) return parsed;
             std::optional<PasswordCost> cost = passwordCostNamed(text);

@@ -28,6 +28,8 @@ struct ServerOptions {
     std::string mailFrom = "Zorvan <no-reply@zorvan.invalid>";
     bool requireVerification = false;
     bool trustProxy = false;  // take the client address from X-Forwarded-For
+    // Open lobby sockets one client address may hold; more are refused.
+    int maxSocketsPerAddress = 20;
     std::map<std::string, RateLimit> limits;
     PasswordCost passwordCost = PasswordCost::Interactive;
     // password hashes that may wait for a hashing thread (default: four per

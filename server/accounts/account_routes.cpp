@@ -118,6 +118,35 @@ HttpResponse me(RouteCall& call) {
     return jsonResponse(200, Json::object());
 }
 
+// What a registration is answered; the same whether or not the address
+// already had an account.
+HttpResponse registered(const RouteCall& call) {
+    if (call.services.options.requireVerification) {
+        return jsonResponse(200, Json{{"message", "Check your email to verify your account."}});
+    }
+    return jsonResponse(200, Json{{"message", "Account created. You can log in now."}});
+}
+
+// The owner of an address that someone tried to register again hears of it
+// by mail, with the way back into the account.
+void mailAccountExists(RouteCall& call, const std::string& email) {
+    std::optional<Account> account = call.services.store.accountByEmail(email);
+    if (!account) return;
+    Mail mail;
+    mail.to = account->email;
+    mail.subject = "Someone tried to register with your address";
+    mail.text = "Hello " + account->name +
+                ",\n\nSomeone, perhaps you, tried to register a new Zorvan account with this "
+                "address. It already has an account, named " +
+                account->name + ", so no new account was made.\n\nLog in as " + account->name +
+                " at " + call.services.options.publicOrigin +
+                "/zorvan.html. If you forgot your password, choose \"Forgot password?\" on the "
+                "login screen and enter this address: a link to choose a new one will be "
+                "mailed to you.\n\nIf it was not you, ignore this mail; your account stays as "
+                "it is.\n";
+    call.services.mailer.send(std::move(mail));
+}
+
 HttpResponse registerAccount(RouteCall& call) {
     std::optional<Json> body = call.body();
     if (!body) return errorResponse(400, "Send a JSON object.");
@@ -140,9 +169,14 @@ HttpResponse registerAccount(RouteCall& call) {
     std::int64_t id = 0;
     switch (call.services.store.createAccount(account, id)) {
         case CreateResult::nameTaken:
+            // names are public in the lobby: saying so tells nothing new
             return errorResponse(409, "That name is taken.");
         case CreateResult::emailTaken:
-            return errorResponse(409, "An account with that email already exists.");
+            // answered as a free address is, so that only the address's
+            // owner learns that it has an account
+            logLine("account", "registration refused: the address has an account");
+            mailAccountExists(call, email);
+            return registered(call);
         case CreateResult::created:
             break;
     }
@@ -151,9 +185,8 @@ HttpResponse registerAccount(RouteCall& call) {
         if (std::optional<Account> created = call.services.store.accountById(id)) {
             mailLink(call, *created, MailPurpose::verify);
         }
-        return jsonResponse(200, Json{{"message", "Check your email to verify your account."}});
     }
-    return jsonResponse(200, Json{{"message", "Account created. You can log in now."}});
+    return registered(call);
 }
 
 HttpResponse login(RouteCall& call) {

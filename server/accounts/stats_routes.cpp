@@ -128,7 +128,20 @@ HttpResponse replay(RouteCall& call) {
     }
     Store& store = call.services.store;
     std::optional<GameRecord> game = store.game(id);
-    if (!game || game->kind == "local") return errorResponse(404, "No such game.");
+    // A live game's moves are its players' secret until it ends (a stored
+    // game gets its end reason when it ends). An unranked game stays its two
+    // players' and the staff's; the others are told what a missing game gets,
+    // so counting ids confirms nothing.
+    if (!game || game->kind == "local" || game->summary.endReason.empty()) {
+        return errorResponse(404, "No such game.");
+    }
+    if (!game->ranked) {
+        const auto& session = call.session();
+        const bool allowed = session && (session->account.staff != StaffRole::none ||
+                                         game->player1Id == session->account.id ||
+                                         game->player2Id == session->account.id);
+        if (!allowed) return errorResponse(404, "No such game.");
+    }
     Json meta = summaryJson(game->summary);
     meta["winner"] = game->winner;
     meta["starter"] = game->starter.empty() ? "player1" : game->starter;

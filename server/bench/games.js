@@ -62,7 +62,8 @@ function threadSeconds(pid) {
 }
 
 async function seededServer(count) {
-  const server = new ServerProcess({ args: RELAXED_LIMITS });
+  // every bench socket comes from 127.0.0.1
+  const server = new ServerProcess({ args: [...RELAXED_LIMITS, '--max-sockets-per-address', '100000'] });
   await server.start();
   const template = { name: 'gbtemplate', email: 'gbtemplate@bench.test', password: 'bench-password-1' };
   await post(server.origin, '/api/register', template);

@@ -69,7 +69,8 @@ async function post(origin, urlPath, body, token) {
 // Starts a server, makes the template account through the API, stops it and
 // seeds `count` copies with sessions; returns the server (stopped).
 async function seededServer(count) {
-  const server = new ServerProcess({ args: RELAXED_LIMITS });
+  // every bench socket comes from 127.0.0.1
+  const server = new ServerProcess({ args: [...RELAXED_LIMITS, '--max-sockets-per-address', '100000'] });
   await server.start();
   const template = { name: 'ldtemplate', email: 'ldtemplate@bench.test', password: 'bench-password-1' };
   const reg = await post(server.origin, '/api/register', template);

@@ -21,13 +21,6 @@ ChatTextVerdict cleanChatText(std::string_view raw, std::string& out) {
     return characters > kChatMaxChars ? ChatTextVerdict::tooLong : ChatTextVerdict::ok;
 }
 
-std::int64_t chatStamp(std::optional<long long> claimed, std::int64_t now) {
-    if (!claimed || *claimed < now - kChatStampSlackMs || *claimed > now + kChatStampSlackMs) {
-        return now;
-    }
-    return *claimed;
-}
-
 bool ChatRate::allow(std::int64_t accountId, std::int64_t now) {
     std::deque<std::int64_t>& sent = sent_[accountId];
     while (!sent.empty() && now - sent.front() >= windowMs_) sent.pop_front();

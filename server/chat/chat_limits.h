@@ -1,27 +1,22 @@
-// What one chat line may be: its length, its time stamp, and how often an
-// account may speak (lobby and game chat together).
+// What one chat line may be: its length, and how often an account may speak
+// (lobby and game chat together).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zorvan::server {
 
 constexpr std::size_t kChatMaxChars = 500;  // code points, after trimming
-constexpr std::int64_t kChatStampSlackMs = 5 * 60 * 1000;
 
 enum class ChatTextVerdict { ok, empty, tooLong };
 
 // Trims the text and turns control characters into spaces; `out` is the line
 // to relay when the verdict is ok.
 ChatTextVerdict cleanChatText(std::string_view raw, std::string& out);
-
-// The sender's own stamp when it is within a few minutes of ours, else ours.
-std::int64_t chatStamp(std::optional<long long> claimed, std::int64_t now);
 
 // At most `lines` lines in any `windowMs` per account.
 class ChatRate {

@@ -69,7 +69,8 @@ std::optional<ChatLine> LobbyChat::accept(std::int64_t accountId, const std::str
     }
     line.from = author;
     line.text = filter().censor(line.typed);
-    line.ts = chatStamp(integerField(message, "ts"), now);
+    // the server's clock only: a client's stamp could date a line at will
+    line.ts = now;
     return line;
 }
 

@@ -14,6 +14,7 @@ namespace {
 // close codes of our own (4000-4999 are the application's)
 constexpr std::uint16_t kCloseAuth = 4001;
 constexpr std::uint16_t kCloseKicked = 4002;
+constexpr std::uint16_t kCloseNoJoin = 4003;
 constexpr std::uint16_t kCloseGoingAway = 1001;
 constexpr std::int64_t kWarnEveryMs = 5000;
 constexpr auto kUsersPushDelay = std::chrono::milliseconds(200);
@@ -135,6 +136,15 @@ void Hub::opened(std::shared_ptr<SocketPeer> peer) {
     const std::uint64_t id = peer->id();
     m.peer = std::move(peer);
     members_.emplace(id, std::move(m));
+    // an idle socket that never joins would hold a descriptor for ever
+    thread_.after(limits_.joinDeadline, [this, id] {
+        Member* m = member(id);
+        if (!m || m->joined || m->joining) return;
+        logLine("ws", "closed a socket that did not join " + m->peer->address());
+        m->peer->closeAfterSending(
+            kCloseNoJoin,
+            "no join within " + std::to_string(limits_.joinDeadline.count() / 1000) + " s");
+    });
 }
 
 bool Hub::withinRate(Member& m) {

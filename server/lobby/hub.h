@@ -4,6 +4,7 @@
 // posted over to that thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +28,8 @@ struct SocketLimits {
     std::size_t maxFrameBytes = 16 * 1024;
     double messagesPerSecond = 20;
     double burst = 40;
+    // A socket that has not joined by then, nor is joining, is closed.
+    std::chrono::milliseconds joinDeadline{10'000};
 };
 
 class Hub final : public SessionNotices, public PlayerLinks {

@@ -1,5 +1,6 @@
 #include "net/listener.h"
 
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/experimental/as_tuple.hpp>
 #include <boost/beast/core.hpp>
@@ -7,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <thread>
 
 #include "accounts/account_rules.h"
@@ -77,7 +79,28 @@ struct Context {
     Hub& hub;
     const OriginRules& origins;
     bool trustProxy;
+    int maxSocketsPerAddress;
     std::uint64_t nextPeerId = 1;
+    // open lobby sockets by client address; only the io thread touches it
+    std::map<std::string, std::size_t> socketsByAddress{};
+};
+
+// Counts one open lobby socket of an address for as long as it lives.
+class SocketCount {
+  public:
+    SocketCount(Context& ctx, std::string address) : ctx_(ctx), address_(std::move(address)) {
+        ++ctx_.socketsByAddress[address_];
+    }
+    ~SocketCount() {
+        auto it = ctx_.socketsByAddress.find(address_);
+        if (it != ctx_.socketsByAddress.end() && --it->second == 0) ctx_.socketsByAddress.erase(it);
+    }
+    SocketCount(const SocketCount&) = delete;
+    SocketCount& operator=(const SocketCount&) = delete;
+
+  private:
+    Context& ctx_;
+    std::string address_;
 };
 
 std::string clientAddress(const Context& ctx, const tcp::socket& socket,
@@ -277,43 +300,101 @@ std::string socketToken(const http::request<http::string_body>& req) {
     return {};
 }
 
+// A body is framed by one Content-Length or by chunked coding alone. Any
+// other Transfer-Encoding, or both headers, could be read differently by a
+// proxy in front of us, and the rest of the body taken for a request of its
+// own; such a request is refused.
+bool framedPlainly(const http::request<http::string_body>& req) {
+    const std::size_t codings = req.count(http::field::transfer_encoding);
+    if (codings == 0) return true;
+    return codings == 1 && req.count(http::field::content_length) == 0 &&
+           beast::iequals(trimmed(std::string(req[http::field::transfer_encoding])), "chunked");
+}
+
+// A request the parser could not make sense of, as opposed to a connection
+// that closed or timed out.
+bool malformed(const beast::error_code& ec) {
+    static const beast::error_category& parsing =
+        http::make_error_code(http::error::bad_method).category();
+    return ec.category() == parsing && ec != http::error::end_of_stream &&
+           ec != http::error::partial_message && ec != http::error::short_read &&
+           ec != http::error::stale_parser && ec != http::error::need_more &&
+           ec != http::error::need_buffer;
+}
+
+std::size_t openSocketsOf(const Context& ctx, const std::string& address) {
+    auto it = ctx.socketsByAddress.find(address);
+    return it == ctx.socketsByAddress.end() ? 0 : it->second;
+}
+
+std::string peerAddress(const tcp::socket& socket) {
+    beast::error_code ec;
+    return socket.remote_endpoint(ec).address().to_string();
+}
+
 asio::awaitable<void> serveConnection(tcp::socket socket, Context& ctx) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
+    // after a refused request the rest of what the client sent is unread
+    bool unread = false;
     for (;;) {
         http::request_parser<http::string_body> parser;
         parser.body_limit(kMaxBodyBytes);
         parser.header_limit(kMaxHeaderBytes);
         stream.expires_after(30s);
-        auto [readError, n] = co_await http::async_read(stream, buffer, parser, tuple_awaitable);
-        if (readError) {
-            if (readError == http::error::body_limit || readError == http::error::header_limit) {
-                HttpResponse tooLarge = errorResponse(413, "That request is too large.");
-                auto res = toResponse(std::move(tooLarge), 11, false, false);
-                co_await http::async_write(stream, res, tuple_awaitable);
-            }
+        auto [readError, n] =
+            co_await http::async_read_header(stream, buffer, parser, tuple_awaitable);
+        std::optional<HttpResponse> refusal;
+        if (!readError && !framedPlainly(parser.get())) {
+            logLine("http", clientAddress(ctx, stream.socket(), parser.get()) +
+                                " refused a request whose body length is ambiguous");
+            refusal = errorResponse(
+                400, "Send a body with one Content-Length or with Transfer-Encoding: chunked.");
+        } else if (!readError && !parser.is_done()) {
+            auto [bodyError, m] =
+                co_await http::async_read(stream, buffer, parser, tuple_awaitable);
+            readError = bodyError;
+        }
+        if (readError == http::error::body_limit || readError == http::error::header_limit) {
+            refusal = errorResponse(413, "That request is too large.");
+        } else if (malformed(readError)) {
+            logLine("http", peerAddress(stream.socket()) +
+                                " refused a malformed request: " + readError.message());
+            refusal = errorResponse(400, "That request is malformed.");
+        }
+        if (refusal) {
+            auto res = toResponse(std::move(*refusal), 11, false, false);
+            co_await http::async_write(stream, res, tuple_awaitable);
+            unread = true;
             break;
         }
+        if (readError) break;
         http::request<http::string_body> req = parser.release();
         const std::string address = clientAddress(ctx, stream.socket(), req);
         const auto started = std::chrono::steady_clock::now();
         if (websocket::is_upgrade(req)) {
             const std::string origin(req[http::field::origin]);
             const std::string host(req[http::field::host]);
-            std::optional<HttpResponse> refusal;
+            std::string why;
             if (targetPath(req.target()) != "/ws") {
                 refusal = errorResponse(404, "No such endpoint.");
             } else if (!origin.empty() && !ctx.origins.trusts(origin, host)) {
                 // a foreign page must not open a socket with the player's cookie
                 refusal = errorResponse(403, "Origin not allowed.");
+            } else if (openSocketsOf(ctx, address) >=
+                       static_cast<std::size_t>(ctx.maxSocketsPerAddress)) {
+                // one address must not use up the descriptors everyone else needs
+                refusal = errorResponse(429, "Too many open connections from your address.");
+                why = ": " + std::to_string(ctx.maxSocketsPerAddress) + " sockets already open";
             }
             if (refusal) {
-                logLine("ws", address + " refused " + std::to_string(refusal->status));
+                logLine("ws", address + " refused " + std::to_string(refusal->status) + why);
                 auto res = toResponse(std::move(*refusal), req.version(), false, false);
                 co_await http::async_write(stream, res, tuple_awaitable);
                 break;
             }
             stream.expires_never();
+            SocketCount counted(ctx, address);
             auto link = std::make_shared<WsLink>(std::move(stream), ctx, socketToken(req), address);
             logLine("ws", address + " open");
             co_await link->run(std::move(req));
@@ -339,6 +420,17 @@ asio::awaitable<void> serveConnection(tcp::socket socket, Context& ctx) {
     }
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    if (unread) {
+        // Read on for a moment before closing: a socket closed with unread
+        // input is reset, and the reset can overtake the answer.
+        stream.expires_after(2s);
+        std::array<char, 4096> sink;
+        for (std::size_t drained = 0; drained < kMaxBodyBytes;) {
+            auto [ec, got] = co_await stream.async_read_some(asio::buffer(sink), tuple_awaitable);
+            if (ec) break;
+            drained += got;
+        }
+    }
 }
 
 asio::awaitable<void> acceptLoop(tcp::acceptor& acceptor, Context& ctx) {
@@ -445,7 +537,7 @@ int runServer(ServerOptions& options, Store& store, Mailer& mailer, const Thread
     for (Route& route : statsRoutes()) routes.push_back(std::move(route));
     for (Route& route : healthRoutes()) routes.push_back(std::move(route));
     Router router(services, std::move(routes));
-    Context ctx{io, pool, router, hub, origins, options.trustProxy};
+    Context ctx{io, pool, router, hub, origins, options.trustProxy, options.maxSocketsPerAddress};
 
     asio::co_spawn(io, acceptLoop(acceptor, ctx), asio::detached);
     asio::signal_set signals(io, SIGINT, SIGTERM);

@@ -64,7 +64,7 @@ enum class RenameResult { renamed, nameTaken, noAccount };
 // One stored lobby chat line.
 struct StoredChatLine {
     std::string author, text;
-    std::int64_t sentAt = 0;  // the sender's stamp, kept within bounds
+    std::int64_t sentAt = 0;  // by the server's clock
 };
 
 struct SessionMatch {

@@ -26,6 +26,39 @@ function cookieClient(server, value) {
   return client;
 }
 
+// Registers once with a free address and once with the address of an
+// existing account: the two answers are alike to the byte, no second account
+// is made, and the owner of the address is told by mail.
+async function takenAddressAnswersAsFree(server, { verifying }) {
+  const outbox = new Outbox(server.dataDir);
+  const owner = newAccount('ow');
+  await register(server, owner);
+  const fresh = newAccount('fr');
+  const free = await new HttpClient(server).post('/api/register', fresh);
+  const intruder = { ...newAccount('in'), email: ` ${owner.email.toUpperCase()} ` };
+  const taken = await new HttpClient(server).post('/api/register', intruder);
+  const headers = (reply) => [...reply.headers].filter(([name]) => name !== 'date');
+  assert.deepEqual([taken.status, taken.text, headers(taken)], [free.status, free.text, headers(free)]);
+  const message = verifying ? 'Check your email to verify your account.' : 'Account created. You can log in now.';
+  assert.deepEqual([free.status, free.body], [200, { message }]);
+  if (verifying) await outbox.next({ to: fresh.email, kind: 'verify' });
+
+  let mail = await outbox.next({ to: owner.email });
+  while (mail.verifyToken) mail = await outbox.next({ to: owner.email });   // the owner's own link came first
+  assert.match(mail.subject, /register/i);
+  for (const told of [owner.name, 'Forgot password?', server.origin]) {
+    assert.ok(mail.text.includes(told), `the mail does not tell ${told}:\n${mail.text}`);
+  }
+  assert.ok(!mail.text.includes(intruder.password) && !mail.text.includes(intruder.name), mail.text);
+
+  // nothing was made or changed: the intruder's name is free, its password opens nothing
+  for (const identifier of [intruder.name, owner.email]) {
+    const attempt = await new HttpClient(server).post('/api/login', { identifier, password: intruder.password });
+    assertError(attempt, 401, identifier);
+  }
+  await register(server, { ...intruder, email: `${intruder.name}@example.test` });
+}
+
 describe(`accounts (${DB_KIND})`, () => {
   let server;
   before(async () => { server = await startTestServer(); });
@@ -90,20 +123,26 @@ describe(`accounts (${DB_KIND})`, () => {
       });
     }
 
-    test('refuses a name or address already taken with 409', async () => {
+    test('refuses a name already taken with 409, whatever the address', async () => {
       const taken = newAccount('t');
       await register(server, taken);
       const other = newAccount('o');
       const cases = [
         ['the same name', { ...other, name: taken.name }],
         ['the same name in capitals', { ...other, name: taken.name.toUpperCase() }],
-        ['the same address', { ...other, email: taken.email }],
+        ['the same name and address', { ...other, name: taken.name, email: taken.email }],
       ];
       for (const [what, body] of cases) {
-        assertError(await new HttpClient(server).post('/api/register', body), 409, what);
+        const reply = await new HttpClient(server).post('/api/register', body);
+        assertError(reply, 409, what);
+        assert.equal(reply.body.error, 'That name is taken.', what);
       }
       // the refusals created nothing: the other account is still free
       await register(server, other);
+    });
+
+    test('answers a taken address as a free one, and mails the address\u2019s owner', async () => {
+      await takenAddressAnswersAsFree(server, { verifying: false });
     });
   });
 
@@ -414,6 +453,10 @@ describe(`e-mail verification (${DB_KIND})`, () => {
     for (const bad of ['not-a-token', '', 'x'.repeat(300)]) {
       assert.match(await verify(bad), /\/zorvan\.html\?verified=0$/, `token "${bad.slice(0, 20)}"`);
     }
+  });
+
+  test('a taken address is answered as a free one; the free one gets a link, the owner a notice', async () => {
+    await takenAddressAnswersAsFree(server, { verifying: true });
   });
 
   test('resending answers the same for any address and mails a working link', async () => {

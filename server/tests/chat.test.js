@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { signUp, joinLobby, grantStaff, login } = require('./support/accounts.js');
+const { challengeGame } = require('./support/live-game.js');
 
 const SYSTEM = '\u2699\uFE0F';
 const QUIET_MS = 400;
@@ -41,12 +42,15 @@ describe(`lobby chat (${DB_KIND})`, () => {
     const ann = await member();
     const bo = await member();
     await ann.socket.next('chat', system(`${bo.account.name} joined the lobby`));
-    const ts = Date.now() - 1000;
-    ann.socket.send({ type: 'chat', text: '  good game everyone  ', ts });
+    ann.socket.send({ type: 'chat', text: '  good game everyone  ' });
+    const stamps = [];
     for (const socket of [ann.socket, bo.socket]) {
       const line = await socket.next('chat', saying('good game everyone'));
-      assert.deepEqual([line.from, line.ts], [ann.account.name, ts]);
+      assert.equal(line.from, ann.account.name);
+      stamps.push(line.ts);
     }
+    const [ts] = stamps;
+    assert.deepEqual(stamps, [ts, ts]);
     const cy = await member();
     const types = cy.socket.received.map((m) => m.type);
     const history = cy.socket.received.find((m) => m.type === 'chat_history');
@@ -81,6 +85,34 @@ describe(`lobby chat (${DB_KIND})`, () => {
     sockets.push(again);
     const history = again.received.find((m) => m.type === 'chat_history');
     assert.ok(history.messages.some((m) => m.text === 'remember me after the restart'));
+  });
+
+  test('a line is dated by the server\u2019s clock, not by the stamp its sender claims, in the lobby, its history and a game', async () => {
+    const near = (ts, what) => assert.ok(Math.abs(ts - Date.now()) < 30 * 1000, `${what}: stamped ${new Date(ts).toISOString()}`);
+    const ann = await member('ts');
+    const claims = [['290 s back', Date.now() - 290 * 1000], ['a minute ahead', Date.now() + 60 * 1000],
+      ['not a number', 'yesterday'], ['none', undefined]];
+    for (const [what, ts] of claims) {
+      ann.socket.send({ type: 'chat', text: `claimed ${what}`, ts });
+      near((await ann.socket.next('chat', saying(`claimed ${what}`))).ts, `relayed, ${what}`);
+    }
+    const claimed = (history) => history.messages.filter((m) => m.text.startsWith('claimed '));
+
+    await new Promise((resolve) => setTimeout(resolve, 300));   // written a moment after the relay
+    for (const when of ['after a rejoin', 'after a restart']) {
+      if (when === 'after a restart') await server.restart();
+      const again = await joinLobby(server, ann.token);
+      sockets.push(again);
+      const kept = claimed(again.received.find((m) => m.type === 'chat_history'));
+      // their order is not what this is about
+      assert.deepEqual(kept.map((m) => m.text).sort(), claims.map(([what]) => `claimed ${what}`).sort(), when);
+      for (const m of kept) near(m.ts, `${m.text}, ${when}`);
+    }
+
+    const game = await challengeGame(server);
+    sockets.push(game.sockets.player1, game.sockets.player2);
+    game.sockets.player1.send({ type: 'game_chat', text: 'claimed in a game', ts: Date.now() - 290 * 1000 });
+    near((await game.sockets.player2.next('game_chat')).ts, 'a game line');
   });
 
   test('listed words are censored whole-run, also in their look-alike spellings, keeping their length', async () => {

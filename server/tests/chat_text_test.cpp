@@ -1,5 +1,5 @@
-// What a chat line may be: its length in characters, its time stamp and the
-// chat rate of one account.
+// What a chat line may be: its length in characters, and the chat rate of
+// one account.
 #include <gtest/gtest.h>
 
 #include "chat/chat_limits.h"
@@ -37,15 +37,6 @@ TEST(ChatText, TrimsAndCountsCharactersNotBytes) {
         EXPECT_EQ(cleanChatText(c.raw, out), c.verdict) << c.raw.size() << " bytes";
         if (c.verdict == ChatTextVerdict::ok) EXPECT_EQ(out, c.relayed);
     }
-}
-
-TEST(ChatText, KeepsTheSendersStampOnlyWithinFiveMinutes) {
-    const std::int64_t now = 1'800'000'000'000;
-    EXPECT_EQ(chatStamp(now - 1000, now), now - 1000);
-    EXPECT_EQ(chatStamp(now + 299'000, now), now + 299'000);
-    EXPECT_EQ(chatStamp(now - 301'000, now), now);
-    EXPECT_EQ(chatStamp(now + 3'600'000, now), now);
-    EXPECT_EQ(chatStamp(std::nullopt, now), now);
 }
 
 TEST(ChatRate, AllowsFiveLinesInFiveSecondsPerAccount) {

@@ -1,11 +1,14 @@
 'use strict';
 // The server's guards: which origins may call it with credentials, rate
-// limits on guessing and mailing, and secrets kept out of the log.
+// limits on guessing and mailing, secrets kept out of the log, requests whose
+// body could hide another request, and sockets that hold descriptors without
+// playing.
 const { describe, test, after } = require('node:test');
 const assert = require('node:assert/strict');
+const net = require('node:net');
 const { DB_KIND, startTestServer } = require('./support/servers.js');
-const { HttpClient, Outbox, rawRequest } = require('./support/client.js');
-const { newAccount, register, login, joinLobby } = require('./support/accounts.js');
+const { HttpClient, GameSocket, Outbox, rawRequest } = require('./support/client.js');
+const { newAccount, register, login, signUp, joinLobby } = require('./support/accounts.js');
 
 const servers = [];
 async function serverWith(options) {
@@ -160,5 +163,138 @@ describe(`secrets in the log (${DB_KIND})`, () => {
     }
     assert.doesNotMatch(log, /token=[A-Za-z0-9_-]{8}/i, 'a query string with a token was logged');
     assert.doesNotMatch(log, /bearer\s+\S/i, 'an Authorization header was logged');
+  });
+});
+
+// Writes `bytes` on a fresh connection and reads until the server closes it;
+// `closed` is false when the server still held it open after `ms`.
+function exchange(server, bytes, ms = 5000) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(server.port, '127.0.0.1');
+    const chunks = [];
+    const timer = setTimeout(() => { socket.destroy(); finish(false); }, ms);
+    let done = false;
+    function finish(closed) {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      const text = Buffer.concat(chunks).toString('latin1');
+      const statuses = [...text.matchAll(/HTTP\/1\.1 (\d{3}) /g)].map((m) => Number(m[1]));
+      resolve({ text, statuses, closed });
+    }
+    socket.on('connect', () => socket.write(bytes));
+    socket.on('data', (chunk) => chunks.push(chunk));
+    socket.on('error', (err) => (err.code === 'ECONNRESET' ? finish(true) : reject(err)));
+    socket.on('close', () => finish(true));
+  });
+}
+
+// Waits for the log written since `mark` to show `pattern`: the server's
+// stderr is read a moment after it acts.
+async function logShows(server, mark, pattern, ms = 5000) {
+  const deadline = Date.now() + ms;
+  while (!pattern.test(server.logSince(mark))) {
+    if (Date.now() > deadline) assert.fail(`the log never showed ${pattern}:\n${server.logSince(mark)}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+describe(`request framing (${DB_KIND})`, () => {
+  // A body that is a whole request of its own: read as one, it would be
+  // served and logged.
+  const smuggled = (tag) => `GET /smuggled-${tag} HTTP/1.1\r\nHost: x\r\n\r\n`;
+  const lengthOf = (tag) => Buffer.byteLength(smuggled(tag));
+  const cases = [
+    ['Transfer-Encoding: chunked, identity', () => ['Transfer-Encoding: chunked, identity']],
+    ['Transfer-Encoding: gzip', () => ['Transfer-Encoding: gzip']],
+    ['Transfer-Encoding: identity', () => ['Transfer-Encoding: identity']],
+    ['Transfer-Encoding: gzip with a Content-Length', (tag) => ['Transfer-Encoding: gzip', `Content-Length: ${lengthOf(tag)}`]],
+    ['gzip and chunked on two Transfer-Encoding lines', () => ['Transfer-Encoding: gzip', 'Transfer-Encoding: chunked']],
+    ['chunked, then a Content-Length', (tag) => ['Transfer-Encoding: chunked', `Content-Length: ${lengthOf(tag)}`]],
+    ['a Content-Length, then chunked', (tag) => [`Content-Length: ${lengthOf(tag)}`, 'Transfer-Encoding: chunked']],
+    ['a header line without a colon', () => ['Transfer-Encoding chunked']],
+  ];
+
+  test('a body framed any other way than by one Content-Length or by chunked alone gets 400 and the connection is closed', async () => {
+    const server = await serverWith();
+    for (const [i, [what, framing]] of cases.entries()) {
+      const tag = `case${i}`;
+      const mark = server.stderr.length;
+      const head = [`GET /api/me HTTP/1.1`, `Host: 127.0.0.1:${server.port}`, ...framing(tag)];
+      const reply = await exchange(server, `${head.join('\r\n')}\r\n\r\n${smuggled(tag)}`);
+      assert.deepEqual(reply.statuses, [400], `${what}: ${reply.text}`);
+      assert.match(reply.text, /"error":"[^"]+"/, what);
+      assert.ok(reply.closed, `${what}: the server kept the connection open`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      assert.doesNotMatch(server.logSince(mark), /smuggled/, `${what}: the body was served as a request`);
+      assert.ok(server.running, `${what}: the server died`);
+    }
+  });
+
+  test('a chunked body alone is read, and a request after it on the same connection is served', async () => {
+    const server = await serverWith();
+    const json = JSON.stringify({ identifier: 'nobody-here', password: 'not-the-password' });
+    const chunked = `${json.length.toString(16)}\r\n${json}\r\n0\r\n\r\n`;
+    const host = `Host: 127.0.0.1:${server.port}`;
+    const reply = await exchange(server,
+      `POST /api/login HTTP/1.1\r\n${host}\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n${chunked}` +
+      `GET /api/me HTTP/1.1\r\n${host}\r\nConnection: close\r\n\r\n`);
+    assert.deepEqual(reply.statuses, [401, 200], reply.text);
+  });
+});
+
+describe(`idle and crowding sockets (${DB_KIND})`, () => {
+  const sockets = [];
+  after(() => { for (const socket of sockets) socket.terminate(); });
+  async function open(server, options) {
+    const socket = await GameSocket.open(server, options);
+    sockets.push(socket);
+    return socket;
+  }
+
+  test('an address over --max-sockets-per-address is refused at the upgrade with 429, and a closed socket frees its place', async () => {
+    const server = await serverWith({ args: ['--trust-proxy', '--max-sockets-per-address', '2'] });
+    const from = (address) => ({ headers: { 'X-Forwarded-For': `192.0.2.1, ${address}` } });
+    const crowd = '203.0.113.7';
+    const { token } = await signUp(server, 'cap');
+    const joined = await open(server, { ...from(crowd), token });
+    joined.send({ type: 'join' });
+    await joined.next('joined');
+    const idle = await open(server, from(crowd));
+    const mark = server.stderr.length;
+    await assert.rejects(GameSocket.open(server, from(crowd)), /upgrade answered 429/);
+    await logShows(server, mark, new RegExp(`${crowd.replaceAll('.', '\\.')} refused 429`));
+    assert.ok(joined.isOpen && idle.isOpen, 'the refusal closed the sockets already open');
+
+    await open(server, from('198.51.100.9'));   // another address has its own allowance
+    await idle.close();
+    await logShows(server, mark, new RegExp(`${crowd.replaceAll('.', '\\.')} closed`));
+    await open(server, from(crowd));
+    await assert.rejects(GameSocket.open(server, from(crowd)), /upgrade answered 429/);
+  });
+
+  test('a socket that does not join within 10 s is closed with 4003, heartbeats or not; a joined one stays', { timeout: 40000 }, async () => {
+    const server = await serverWith();
+    const { token } = await signUp(server, 'idl');
+    const joined = await joinLobby(server, token);
+    sockets.push(joined);
+    const idle = await open(server);
+    const beating = await open(server);
+    const beat = setInterval(() => beating.send({ type: 'hb' }), 2000);
+    try {
+      const outcomes = await Promise.race([
+        Promise.all([idle.closed, beating.closed]),
+        new Promise((resolve) => setTimeout(() => resolve('still open'), 14000)),
+      ]);
+      assert.notEqual(outcomes, 'still open', 'a socket that never joined was still open after 14 s');
+      for (const { code, reason } of outcomes) {
+        assert.equal(code, 4003);
+        assert.match(reason, /join/);
+      }
+    } finally {
+      clearInterval(beat);
+    }
+    assert.ok(joined.isOpen, 'the joined socket was closed too');
+    assert.match(server.stderr, /closed a socket that did not join/);
   });
 });

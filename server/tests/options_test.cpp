@@ -13,11 +13,12 @@ TEST(Options, DefaultsAndOverrides) {
     EXPECT_EQ(parsed.options->dataDir, "/home/ana/.local/share/zorvan-server");
     EXPECT_FALSE(parsed.options->requireVerification);
     EXPECT_EQ(parsed.options->passwordCost, PasswordCost::Interactive);
+    EXPECT_EQ(parsed.options->maxSocketsPerAddress, 20);
 
-    parsed = parseCommandLine(
-        {"--listen", "0.0.0.0:0", "--smtp", "smtps://mail.example:465", "--limit", "login-ip=5/10",
-         "--allow-origin", "https://A.example", "--password-cost", "minimum"},
-        {{"XDG_DATA_HOME", "/xdg"}});
+    parsed = parseCommandLine({"--listen", "0.0.0.0:0", "--smtp", "smtps://mail.example:465",
+                               "--limit", "login-ip=5/10", "--allow-origin", "https://A.example",
+                               "--password-cost", "minimum", "--max-sockets-per-address", "3"},
+                              {{"XDG_DATA_HOME", "/xdg"}});
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->dataDir, "/xdg/zorvan-server");
     EXPECT_EQ(parsed.options->listenPort, 0);
@@ -25,6 +26,7 @@ TEST(Options, DefaultsAndOverrides) {
     EXPECT_EQ(parsed.options->limits.at("login-ip").count, 5);
     EXPECT_EQ(parsed.options->allowedOrigins.back(), "https://a.example");
     EXPECT_EQ(parsed.options->passwordCost, PasswordCost::Minimum);
+    EXPECT_EQ(parsed.options->maxSocketsPerAddress, 3);
 }
 
 TEST(Options, MistakesAreNamed) {
@@ -38,10 +40,14 @@ TEST(Options, MistakesAreNamed) {
                                                        {"--require-verification", "maybe"},
                                                        {"--public-origin", "ftp://x"},
                                                        {"--password-cost", "cheap"},
-                                                       {"--password-cost"}};
+                                                       {"--password-cost"},
+                                                       {"--max-sockets-per-address"},
+                                                       {"--max-sockets-per-address", "0"},
+                                                       {"--max-sockets-per-address", "-1"},
+                                                       {"--max-sockets-per-address", "5x"}};
     for (const auto& args : bad) {
         ParsedCommandLine parsed = parseCommandLine(args, {{"HOME", "/h"}});
-        EXPECT_FALSE(parsed.options) << args[0];
+        EXPECT_FALSE(parsed.options) << args[0] << (args.size() > 1 ? " " + args[1] : "");
         EXPECT_FALSE(parsed.error.empty());
     }
 }

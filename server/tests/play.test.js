@@ -17,12 +17,13 @@ const PAUSE_MS = 8000;  // the pause between the games of a match, with room to 
 
 const { otherSide, challengeGame, enterGame, playOne, shortGame } = require('./support/live-game.js');
 
-// The stored moves of a game once there are `count` of them: the server
-// relays a move first and writes it a moment later.
-async function storedMoves(server, gameId, count) {
+// The stored moves of a finished game, read by one of its players (`token`),
+// once there are `count` of them: the server relays a move first and writes
+// it a moment later.
+async function storedMoves(server, gameId, count, token) {
   const deadline = Date.now() + 3000;
   for (;;) {
-    const replay = await new HttpClient(server).get(`/api/game/${gameId}/replay`);
+    const replay = await new HttpClient(server, { token }).get(`/api/game/${gameId}/replay`);
     const moves = replay.status === 200 ? replay.body.moves : [];
     if (moves.length >= count || Date.now() > deadline) return moves;
     await new Promise((resolve) => setTimeout(resolve, 50));
@@ -103,7 +104,7 @@ describe(`game rooms (${DB_KIND})`, () => {
         assert.equal(over.reason, reason);
         assert.equal(over.matchComplete, true);
       }
-      const moves = await storedMoves(server, game.starts.player1.gameId, plies.length);
+      const moves = await storedMoves(server, game.starts.player1.gameId, plies.length, game.accounts.player1.token);
       assert.deepEqual(moves.map((m) => [m.from, m.to]), plies.map((p) => [p.from, p.to]));
     });
   }
@@ -278,6 +279,9 @@ describe(`a game across a server restart (${DB_KIND})`, () => {
     await sockets[toMove].next('opponent_reconnected');
     game.sockets = sockets;
     await playOne(game);
-    assert.equal((await storedMoves(server, game.starts.player1.gameId, 3)).length, 3);
+    // the replay opens once the game has ended
+    sockets[game.board.turn].send({ type: 'surrender', scope: 'match' });
+    await sockets.player1.next('game_over');
+    assert.equal((await storedMoves(server, game.starts.player1.gameId, 3, game.accounts.player1.token)).length, 3);
   });
 });

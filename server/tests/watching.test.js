@@ -8,9 +8,9 @@ const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { DB_KIND, startTestServer } = require('./support/servers.js');
 const { HttpClient } = require('./support/client.js');
-const { signUp, joinLobby } = require('./support/accounts.js');
+const { signUp, joinLobby, grantStaff } = require('./support/accounts.js');
 const { BoardMirror } = require('./support/board-mirror.js');
-const { otherSide, challengeGame, playOne, shortGame } = require('./support/live-game.js');
+const { otherSide, challengeGame, enterGame, playOne, shortGame } = require('./support/live-game.js');
 
 const QUIET_MS = 300;
 
@@ -46,6 +46,29 @@ describe(`spectating (${DB_KIND})`, () => {
     const g = await challengeGame(server, options);
     sockets.push(g.sockets.player1, g.sockets.player2);
     return g;
+  }
+
+  // Two players matched from the ranked queue.
+  async function rankedGame() {
+    const [a, b] = [await spectator('qa'), await spectator('qb')];
+    for (const p of [a, b]) p.socket.send({ type: 'queue_ranked', gameMode: 'clock', clock: 300, matchLength: 1, isRanked: true });
+    const [fa, fb] = await Promise.all([a.socket.next('ranked_match_found'), b.socket.next('ranked_match_found')]);
+    a.socket.send({ type: 'accept_ranked_match', matchId: fa.matchId });
+    b.socket.send({ type: 'accept_ranked_match', matchId: fb.matchId });
+    const g = await enterGame(server, [a, a.socket], [b, b.socket]);
+    assert.equal(g.starts.player1.isRanked, true);
+    return g;
+  }
+
+  // Resolves once the end of the game is stored: a player's replay has a winner.
+  async function ended(g) {
+    const player = new HttpClient(server, { token: g.accounts.player1.token });
+    for (let tries = 0; tries < 60; tries += 1) {
+      const replay = await player.get(`/api/game/${g.starts.player1.gameId}/replay`);
+      if (replay.body?.game?.winner) return;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    assert.fail(`the end of game ${g.starts.player1.gameId} was never stored`);
   }
 
   test('a spectator who comes in mid-game gets the exact position and clocks, then every action', async () => {
@@ -153,7 +176,7 @@ describe(`spectating (${DB_KIND})`, () => {
     const gameId = g.starts.player1.gameId;
     let replay;
     for (let tries = 0; tries < 40; tries += 1) {
-      replay = await new HttpClient(server).get(`/api/game/${gameId}/replay`);
+      replay = await new HttpClient(server, { token: g.accounts.player1.token }).get(`/api/game/${gameId}/replay`);
       if (replay.body?.game?.winner) break;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
@@ -171,5 +194,40 @@ describe(`spectating (${DB_KIND})`, () => {
     for (const id of ['0', 'x', '99999999', '1.5']) {
       assert.equal((await new HttpClient(server).get(`/api/game/${id}/replay`)).status, 404, id);
     }
+  });
+
+  test('a replay waits for the end of its game; an unranked one is its players\u2019 and the staff\u2019s, a ranked one everyone\u2019s', async () => {
+    const stranger = await spectator('rs');
+    const staff = await spectator('ra');
+    grantStaff(server, staff.account.name, 'admin');
+    const unranked = await game();
+    const ranked = await rankedGame();
+    for (const g of [unranked, ranked]) await playOne(g);
+    const missing = await new HttpClient(server).get('/api/game/99999999/replay');
+    assert.deepEqual([missing.status, missing.body], [404, { error: 'No such game.' }]);
+
+    const readers = (g) => [['nobody signed in', null], ['another player', stranger.token], ['staff', staff.token],
+      ['player1', g.accounts.player1.token], ['player2', g.accounts.player2.token]];
+    async function expectReaders(what, g, allowed) {
+      for (const [who, token] of readers(g)) {
+        const reply = await new HttpClient(server, { token }).get(`/api/game/${g.starts.player1.gameId}/replay`);
+        if (allowed.includes(who)) {
+          assert.equal(reply.status, 200, `${what}, read by ${who}: ${reply.text}`);
+          assert.equal(reply.body.moves.length, 1, `${what}, read by ${who}`);
+        } else {
+          assert.deepEqual([reply.status, reply.text], [missing.status, missing.text], `${what}, read by ${who}`);
+        }
+      }
+    }
+    await expectReaders('an unranked game in play', unranked, []);
+    await expectReaders('a ranked game in play', ranked, []);
+
+    for (const g of [unranked, ranked]) {
+      g.sockets[g.board.turn].send({ type: 'surrender', scope: 'match' });
+      await g.sockets.player1.next('game_over');
+      await ended(g);
+    }
+    await expectReaders('a finished unranked game', unranked, ['staff', 'player1', 'player2']);
+    await expectReaders('a finished ranked game', ranked, readers(ranked).map(([who]) => who));
   });
 });

@@ -62,6 +62,9 @@ async function startTestServer({ args = [], limits = 'relaxed', passwordCost = '
   fs.writeFileSync(path.join(dataDir, 'presets', 'avatar-config.json'), JSON.stringify(AVATAR_PRESET, null, 2));
   const serverArgs = [...await databaseArgs(), ...(limits === 'default' ? [] : [...RELAXED_LIMITS, ...RELAXED_HASHING]),
     '--password-cost', passwordCost, ...args];
+  // every test socket comes from 127.0.0.1: relaxed limits do not cap the
+  // sockets per address either (a test's own `args` still may)
+  if (limits !== 'default') serverArgs.unshift('--max-sockets-per-address', '100000');
   const server = new ServerProcess({ dataDir, args: serverArgs, env });
   await server.start();
   return server;
