@@ -131,7 +131,7 @@ async function main() {
   const o = options();
   const cluster = await startCluster();
   const db = cluster.url(cluster.createDatabase('zbench'));
-  const common = ['--db', db, '--limit', 'register-ip=100000/60'];
+  const common = ['--db', db, '--limit', 'register-ip=100000/60', '--max-sockets-per-address', '100000'];
   // sign-ups all come from 127.0.0.1: the limits wait for the measuring
   let server = new ServerProcess({ args: [...common, ...RELAXED_LIMITS, '--password-cost', 'minimum',
     '--hash-queue', '1000', '--hashes-per-address', '1000'] });
