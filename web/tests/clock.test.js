@@ -179,6 +179,53 @@ test('an online Classic clock stops at 0 and waits for the server', (t) => {
   S.isMultiplayer = false;
 });
 
+test('while the server holds an online game nothing counts; on release a Classic clock goes on and a Speed turn starts afresh', (t) => {
+  fakeTime(t);
+  globalThis.__zorvanGeneralConfig = { speedTurnMs: 6000 };
+  t.after(() => {
+    delete globalThis.__zorvanGeneralConfig;
+    S.isMultiplayer = false;
+  });
+  S.isLocalGame = false;
+  S.isMultiplayer = true;
+
+  S.gameMode = 'clock';
+  Series.startSeries(1, 0);
+  R.standardGame('player1');
+  C.startGameNow('player1');
+  Clock.setOnlineBudget(60_000);
+  Clock.showClockDisplay(true);
+  Clock.restartTicker();
+  advance(2_000);
+  Clock.holdForServer(true);
+  const held = Clock.remainingMs('player1');
+  Clock.restartTicker(); // a clock_update meanwhile does not start it either
+  advance(10_000);
+  assert.equal(Clock.remainingMs('player1'), held, 'the held clock counted');
+  Clock.holdForServer(false);
+  advance(3_000);
+  near(Clock.remainingMs('player1'), held - 3_000, 'the released clock');
+  C.leaveGameRoom();
+
+  S.isLocalGame = false;
+  S.isMultiplayer = true;
+  S.gameMode = 'speed';
+  Series.startSeries(1, 0);
+  R.standardGame('player1');
+  C.startGameNow('player1');
+  advance(400);
+  assert.equal(Clock.speedSide(), 'player1');
+  advance(4_000);
+  Clock.holdForServer(true);
+  advance(10_000);
+  assert.equal(S.turn, 'player1', 'a held Speed turn ran out');
+  assert.equal(Clock.speedSide(), null);
+  Clock.holdForServer(false);
+  advance(5_000);
+  assert.equal(S.turn, 'player1', 'the turn did not start afresh');
+  assert.equal(Clock.speedSide(), 'player1');
+});
+
 test('an untimed Classic game never starts the ticker; a zero budget never expires', (t) => {
   fakeTime(t);
   const over = gameOvers(t);
