@@ -77,8 +77,9 @@ SqlStore::SqlStore(const DbTarget& target, int connections)
         if (!postgres_) {
             // a database the server cannot write to is found now, not at the
             // first move of the first game
-            sql << "BEGIN IMMEDIATE";
-            sql << "ROLLBACK";
+            soci::transaction probe(sql);
+            sql << "CREATE TABLE write_probe (x INTEGER)";
+            probe.rollback();
         }
     } catch (const soci::soci_error& e) {
         throw StoreError(withoutValues(e.what()));

@@ -108,7 +108,7 @@ async function startCluster() {
     run(`${PG_BIN}/initdb`, ['-D', `${dir}/data`, '-U', 'postgres', '-A', 'trust', '-E', 'UTF8',
       '--locale=C.UTF-8', '--no-sync'], { asPostgres: true, cwd: dir });
     cluster.options = `-k ${dir} -p ${cluster.port} -c listen_addresses=127.0.0.1 -c fsync=off ` +
-      '-c max_connections=300';
+      '-c max_connections=1000';
     cluster.resume();
     cluster.psql('SELECT 1');
   } catch (err) {
