@@ -14,27 +14,16 @@ LobbyChat::LobbyChat(Store& store, LobbyThread& thread, PresetLocator locate,
       wordFile_([locate] { return locate("/presets/bad-words.txt"); }),
       generalPreset_([locate] { return locate("/presets/general-config.json"); }) {}
 
+// Read before the server takes its first socket, so no arrival gets an empty
+// history while it loads.
 void LobbyChat::load() {
-    auto stored = std::make_shared<std::vector<StoredChatLine>>();
-    auto ok = std::make_shared<bool>(false);
-    const std::int64_t startedAt = now_();
-    thread_.blocking(
-        [this, stored, ok] {
-            *stored = store_.recentChat(static_cast<int>(kChatHistoryLines));
-            *ok = true;
-        },
-        [this, stored, ok, startedAt] {
-            if (!*ok) {
-                logLine("chat", "could not read the stored chat history");
-                return;
-            }
-            if (clearedAt_ >= startedAt) return;  // cleared while loading
-            // lines said while the history loaded come after it
-            std::deque<StoredChatLine> merged(stored->begin(), stored->end());
-            merged.insert(merged.end(), history_.begin(), history_.end());
-            while (merged.size() > kChatHistoryLines) merged.pop_front();
-            history_ = std::move(merged);
-        });
+    try {
+        const std::vector<StoredChatLine> stored =
+            store_.recentChat(static_cast<int>(kChatHistoryLines));
+        history_.assign(stored.begin(), stored.end());
+    } catch (const std::exception& e) {
+        logLine("chat", std::string("could not read the stored chat history: ") + e.what());
+    }
 }
 
 // The list is read again whenever its file changed, so an operator's edit
@@ -91,11 +80,14 @@ void LobbyChat::writeNext() {
     auto ok = std::make_shared<bool>(false);
     thread_.blocking(
         [this, write, ok] {
-            store_.addChatLine(write->accountId, write->line, write->postedAt);
+            if (write->clears)
+                store_.clearChat(write->postedAt);
+            else
+                store_.addChatLine(write->accountId, write->line, write->postedAt);
             *ok = true;
         },
         [this, write, ok] {
-            if (*ok) {
+            if (*ok && !write->clears && write->postedAt > clearedAt_) {
                 history_.push_back(write->line);
                 while (history_.size() > kChatHistoryLines) history_.pop_front();
             }
@@ -104,11 +96,16 @@ void LobbyChat::writeNext() {
         });
 }
 
+// In the queue with the lines, so a line written a moment later is not lost
+// and one said before is not kept.
 void LobbyChat::clear() {
     history_.clear();
     clearedAt_ = now_();
-    const std::int64_t upTo = clearedAt_;
-    thread_.blocking([this, upTo] { store_.clearChat(upTo); }, [] {});
+    Write write;
+    write.clears = true;
+    write.postedAt = clearedAt_;
+    writes_.push_back(std::move(write));
+    if (!writing_) writeNext();
 }
 
 Json LobbyChat::line(const char* type, const std::string& from, const std::string& text,

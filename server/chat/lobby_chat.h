@@ -40,7 +40,7 @@ class LobbyChat {
     LobbyChat(Store& store, LobbyThread& thread, PresetLocator locate,
               std::function<std::int64_t()> now);
 
-    // Reads the stored history once at start-up.
+    // Reads the stored history once at start-up, before serving.
     void load();
 
     // Checks one `chat` or `game_chat` message. Answers the line to relay,
@@ -70,6 +70,7 @@ class LobbyChat {
         StoredChatLine line;
         std::int64_t postedAt = 0;
         std::function<void(bool)> stored;
+        bool clears = false;  // empties the stored history up to postedAt
     };
     const WordFilter& filter();
     void writeNext();
