@@ -25,6 +25,7 @@
     opponentLeftStatus: 'Opponent left',
     paused: 'The server cannot save this game just now. It is paused and goes on by itself as soon as it can.',
     pausedStatus: 'Game paused: waiting for the server',
+    pausedLines: ['the server cannot save', 'the game just now;', 'it goes on by itself'],
     goesOn: 'The server saved the game: it goes on.',
     drawLogged: 'Game ended with a draw',
     disconnected: (name, sec) => name + ' disconnected \u2014 ' + sec + 's to reconnect',
@@ -439,16 +440,20 @@
   Net.onMessage('opponent_disconnected', onOpponentDisconnected);
   Net.onMessage('opponent_reconnected', onOpponentReconnected);
   Net.onMessage('opponent_left', onOpponentLeft);
+  // The server cannot save the game just now: everyone waits, clocks held,
+  // until it says the game goes on.
   Net.onMessage('game_paused', (m) => {
     if (!online()) return;
     gameLine(typeof m.text === 'string' && m.text ? m.text : TEXTS.paused);
-    Net.setStatus(TEXTS.pausedStatus);
+    setStatusLine(TEXTS.pausedStatus);
+    Popups.show({ id: 'server-pause', title: 'GAME PAUSED', lines: TEXTS.pausedLines });
     call('ZorvanClock', 'holdForServer', true);
   });
   Net.onMessage('game_resumed', () => {
     if (!online()) return;
     gameLine(TEXTS.goesOn);
-    Net.setStatus('');
+    Popups.close('server-pause');
+    setStatusLine('');
     call('ZorvanClock', 'holdForServer', false);
   });
   Net.onMessage('rating_change', (m) => {
