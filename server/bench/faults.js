@@ -17,6 +17,7 @@
 // Players are signed up at the minimum hashing cost (that is not what is
 // measured); the server then runs at the interactive cost.
 const http = require('node:http');
+const { benchOptions } = require('./bench-options.js');
 const { ServerProcess } = require('../tests/support/server-process.js');
 const { startCluster } = require('../tests/support/pg-cluster.js');
 const { RELAXED_LIMITS } = require('../tests/support/servers.js');
@@ -28,16 +29,7 @@ const FLOOD_ACCOUNTS = 8;
 const FLOOD_PLIES = 3000;
 const SIGNUP_BATCH = 20;
 
-function options() {
-  const o = { games: 200, seconds: 10, 'think-ms': 500, 'restart-ms': 2000 };
-  const argv = process.argv.slice(2);
-  for (let i = 0; i < argv.length; i += 2) {
-    const key = argv[i].replace(/^--/, '');
-    if (!(key in o)) throw new Error(`unknown option ${argv[i]}`);
-    o[key] = Number(argv[i + 1]);
-  }
-  return o;
-}
+const options = () => benchOptions({ games: 200, seconds: 10, 'think-ms': 500, 'restart-ms': 2000 });
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

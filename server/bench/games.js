@@ -15,6 +15,7 @@
 // runs on SQLite (accounts are seeded straight into it, see seed-sqlite.js).
 const path = require('node:path');
 const { monitorEventLoopDelay } = require('node:perf_hooks');
+const { benchOptions } = require('./bench-options.js');
 const { ServerProcess } = require('../tests/support/server-process.js');
 const { RELAXED_LIMITS } = require('../tests/support/servers.js');
 const { BenchGame, connect, percentile, post } = require('./live-games.js');
@@ -22,16 +23,7 @@ const { seedAccounts } = require('./seed-sqlite.js');
 
 const RAMP_BATCH = 200;
 
-function options() {
-  const o = { games: 1000, seconds: 30, 'think-ms': 500 };
-  const argv = process.argv.slice(2);
-  for (let i = 0; i < argv.length; i += 2) {
-    const key = argv[i].replace(/^--/, '');
-    if (!(key in o)) throw new Error(`unknown option ${argv[i]}`);
-    o[key] = Number(argv[i + 1]);
-  }
-  return o;
-}
+const options = () => benchOptions({ games: 1000, seconds: 30, 'think-ms': 500 });
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;

@@ -17,6 +17,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const WsClient = require('ws');
+const { benchOptions } = require('./bench-options.js');
 const { ServerProcess } = require('../tests/support/server-process.js');
 const { RELAXED_LIMITS } = require('../tests/support/servers.js');
 const { seedAccounts } = require('./seed-sqlite.js');
@@ -25,16 +26,7 @@ const HEARTBEAT_MS = 5000;
 const RAMP_BATCH = 200;   // handshakes in flight at once while ramping up
 const DESCRIPTOR_MARGIN = 200;
 
-function options() {
-  const o = { sockets: 10000, hold: 30, 'me-clients': 50, 'me-seconds': 10, 'login-clients': 4, 'login-seconds': 10 };
-  const argv = process.argv.slice(2);
-  for (let i = 0; i < argv.length; i += 2) {
-    const key = argv[i].replace(/^--/, '');
-    if (!(key in o)) throw new Error(`unknown option ${argv[i]}`);
-    o[key] = Number(argv[i + 1]);
-  }
-  return o;
-}
+const options = () => benchOptions({ sockets: 10000, hold: 30, 'me-clients': 50, 'me-seconds': 10, 'login-clients': 4, 'login-seconds': 10 });
 
 function openFileLimit() {
   const line = fs.readFileSync('/proc/self/limits', 'utf8').split('\n').find((l) => l.startsWith('Max open files'));

@@ -156,18 +156,25 @@ test('a Speed timeout for a turn already over, or with a committed move still qu
   assert.equal(S.turn, 'player1');
 });
 
-test('an online Classic clock stops at 0 and waits for the server', (t) => {
-  fakeTime(t);
-  const over = gameOvers(t);
+// An online game in `mode` with player 1 to move; a Classic one with a
+// running one-minute clock.
+function onlineGame(mode) {
   S.isLocalGame = false;
   S.isMultiplayer = true;
-  S.gameMode = 'clock';
+  S.gameMode = mode;
   Series.startSeries(1, 0);
   R.standardGame('player1');
   C.startGameNow('player1');
+  if (mode !== 'clock') return;
   Clock.setOnlineBudget(60_000);
   Clock.showClockDisplay(true);
   Clock.restartTicker();
+}
+
+test('an online Classic clock stops at 0 and waits for the server', (t) => {
+  fakeTime(t);
+  const over = gameOvers(t);
+  onlineGame('clock');
   Clock.setServerClock(5_000, -20, 'player1');
   assert.equal(Clock.remainingMs('player2'), 0, 'a negative figure shows 0');
   advance(6_000);
@@ -186,41 +193,29 @@ test('while the server holds an online game nothing counts; on release a Classic
     delete globalThis.__zorvanGeneralConfig;
     S.isMultiplayer = false;
   });
-  S.isLocalGame = false;
-  S.isMultiplayer = true;
+  const hold = (held) => E.emit('serverHold', { held });
 
-  S.gameMode = 'clock';
-  Series.startSeries(1, 0);
-  R.standardGame('player1');
-  C.startGameNow('player1');
-  Clock.setOnlineBudget(60_000);
-  Clock.showClockDisplay(true);
-  Clock.restartTicker();
+  onlineGame('clock');
   advance(2_000);
-  Clock.holdForServer(true);
+  hold(true);
   const held = Clock.remainingMs('player1');
   Clock.restartTicker(); // a clock_update meanwhile does not start it either
   advance(10_000);
   assert.equal(Clock.remainingMs('player1'), held, 'the held clock counted');
-  Clock.holdForServer(false);
+  hold(false);
   advance(3_000);
   near(Clock.remainingMs('player1'), held - 3_000, 'the released clock');
   C.leaveGameRoom();
 
-  S.isLocalGame = false;
-  S.isMultiplayer = true;
-  S.gameMode = 'speed';
-  Series.startSeries(1, 0);
-  R.standardGame('player1');
-  C.startGameNow('player1');
+  onlineGame('speed');
   advance(400);
   assert.equal(Clock.speedSide(), 'player1');
   advance(4_000);
-  Clock.holdForServer(true);
+  hold(true);
   advance(10_000);
   assert.equal(S.turn, 'player1', 'a held Speed turn ran out');
   assert.equal(Clock.speedSide(), null);
-  Clock.holdForServer(false);
+  hold(false);
   advance(5_000);
   assert.equal(S.turn, 'player1', 'the turn did not start afresh');
   assert.equal(Clock.speedSide(), 'player1');

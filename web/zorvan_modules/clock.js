@@ -371,12 +371,14 @@
     stopSpeedTurnTimer();
   });
   Events.on('turnChange', onTurnChange);
+  // the online match hears the server pause and resume a game
+  Events.on('serverHold', (data) => holdForServer(!!(data && data.held)));
 
   const ZorvanClock = {
     CLASSIC_TICK_MS, SPEED_TICK_MS, DEFAULT_SPEED_TURN_MS, MATERIAL,
     startTurnClocks, stopTurnClocks: stopTicker, restartTicker: startTicker, freezeClockForMove,
     stopSpeedTurnTimer, evaluateSpeedTimer, handleSpeedTimeout, showClockDisplay, setServerClock,
-    setOnlineBudget, pauseCount, holdForServer, reset, materialScores, formatClassic, clockFaces, clockLabels,
+    setOnlineBudget, pauseCount, reset, materialScores, formatClassic, clockFaces, clockLabels,
     speedTurnMs, render,
     remainingMs: (side) => liveTime(side),
     timedOut: () => classic.timedOut,

@@ -11,6 +11,7 @@
   const Series = root.ZorvanSeries || require('./series.js');
   const MatchStart = root.ZorvanMatchStart || require('./match-start.js');
   const Popups = root.ZorvanPopups || require('./popups.js');
+  const Events = root.ZorvanEvents || require('./events.js');
   const call = (root.ZorvanLater || require('./later.js')).callerFor('[OnlineMatch]');
 
   const MODES = ['normal', 'clock', 'speed'];
@@ -447,14 +448,14 @@
     gameLine(typeof m.text === 'string' && m.text ? m.text : TEXTS.paused);
     setStatusLine(TEXTS.pausedStatus);
     Popups.show({ id: 'server-pause', title: 'GAME PAUSED', lines: TEXTS.pausedLines });
-    call('ZorvanClock', 'holdForServer', true);
+    Events.emit('serverHold', { held: true });
   });
   Net.onMessage('game_resumed', () => {
     if (!online()) return;
     gameLine(TEXTS.goesOn);
     Popups.close('server-pause');
     setStatusLine('');
-    call('ZorvanClock', 'holdForServer', false);
+    Events.emit('serverHold', { held: false });
   });
   Net.onMessage('rating_change', (m) => {
     const user = Net.getCurrentUser();
